@@ -1,0 +1,3 @@
+#include "Graphpanel.h"
+
+GraphPanel::GraphPanel(QWidget* parent) : QWidget(parent) {}
