@@ -1,0 +1,82 @@
+#pragma once
+
+#include "geo/Locator.h"
+
+#include <array>
+#include <string>
+
+// The inputs of one calculation, read from the window's controls (or the command line)
+// when a handler starts. Metric values only; `metric` affects the display alone.
+struct CalcInputs {
+    std::string startText = "STARTLOC";
+    std::string endText = "ENDLOC";
+    int locationFormat = LocatorFormat::Degrees;
+    double frequency = 1.2968;        // GHz
+    double txGain = 20;               // dBi
+    double rxGain = 20;               // dBi
+    double txMast = 15;               // m above ground, whole metres
+    double rxMast = 8;                // m above ground, whole metres
+    double surfaceRefractivity = 320; // N-units at sea level
+    double waterVapour = 7.5;         // g/m3
+    double kFactor = 1.333;           // effective earth radius factor
+    bool metric = true;
+    bool flatEarth = false;
+    bool showMechanisms = false;
+};
+
+// One numeric input: where the window and the command line find it, its caption, its
+// default, its limits and how it is shown.
+struct NumericField {
+    const char* control;  // the window's field, "FREQ"
+    const char* option;   // the command line's long option without dashes, "freq"
+    const char* label;    // the window's caption, "Frequency (GHz)"
+    const char* hint;     // the window's tool tip
+    const char* quantity; // the name used in messages, "frequency"
+    const char* unit;     // the unit used in messages, "GHz" ("" when none)
+    double defaultValue;
+    double min; // accepted, as is max
+    double max;
+    int decimals;     // decimals shown by the window's field
+    bool wholeNumber; // the field takes whole numbers only
+    double CalcInputs::*member;
+};
+
+// The eight numeric inputs in the order of the record.
+inline constexpr std::array<NumericField, 8> NumericFields = {{
+    {"FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.7, 30, 3,
+     false, &CalcInputs::frequency},
+    {"TX_G", "tx-gain", "TX Ant Gain (dBi)", "Transmitter antenna gain", "transmitter antenna gain",
+     "dBi", 20, 0, 1000, 1, false, &CalcInputs::txGain},
+    {"RX_G", "rx-gain", "RX Ant Gain (dBi)", "Receiver antenna gain", "receiver antenna gain",
+     "dBi", 20, 0, 1000, 1, false, &CalcInputs::rxGain},
+    {"TX_H", "tx-mast", "TX Mast Height (m)",
+     "Height of transmitter antenna above ground - limited to 10m in this version",
+     "transmitter mast height", "m", 15, 0, 30, 0, true, &CalcInputs::txMast},
+    {"RX_H", "rx-mast", "RX Mast Height (m)",
+     "Height of receiver antenna above ground - limited to 10m in this version",
+     "receiver mast height", "m", 8, 0, 30, 0, true, &CalcInputs::rxMast},
+    {"N_O", "n0", "N_o", "Don't worry", "surface refractivity N_o", "N-units", 320, 0, 1000, 3,
+     false, &CalcInputs::surfaceRefractivity},
+    {"WVD", "wvd", "Water Vapour  (g/m3)",
+     "Vater vapour density - typically 7.5 grammes per cubic metre", "water vapour density", "g/m3",
+     7.5, 0, 1000, 3, false, &CalcInputs::waterVapour},
+    {"Kfact", "k", "K Factor",
+     "This is the effective earth radius, it takes account of the usual fall in refractive "
+     "index with height",
+     "k-factor", "", 1.333, 0.1, 10000, 3, false, &CalcInputs::kFactor},
+}};
+
+// The message for value in field, such as "the frequency must be between 0.7 and 30 GHz",
+// or an empty text when the value is acceptable (limits included). NaN is refused; a
+// whole-number field also refuses fractions ("the transmitter mast height must be a whole
+// number between 0 and 30 m").
+std::string CheckNumericField(const NumericField& field, double value);
+
+// The format code of the window's three exclusive buttons: national grid when `NGR` is
+// checked, otherwise degrees when `DEG` is checked, otherwise Maidenhead (`LOC`).
+int LocationFormatFromButtons(bool ngrChecked, bool degChecked);
+
+// The two locations of a run, both parsed in inputs.locationFormat (national grid,
+// degrees, or otherwise Maidenhead), from the texts as they stand.
+CLocator MakeStartLocation(const CalcInputs& inputs);
+CLocator MakeEndLocation(const CalcInputs& inputs);

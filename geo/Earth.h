@@ -1,0 +1,5 @@
+#pragma once
+
+// Earth radius of the path geometry and of the terrain profile, in kilometres.
+// (The prediction uses its own mean radius.)
+constexpr double EarthRadiusKm = 6378.16;
