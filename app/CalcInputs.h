@@ -3,6 +3,8 @@
 #include "geo/Locator.h"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 // The inputs of one calculation, read from the window's controls (or the command line)
@@ -69,14 +71,41 @@ inline constexpr std::array<NumericField, 8> NumericFields = {{
 // The message for value in field, such as "the frequency must be between 0.7 and 30 GHz",
 // or an empty text when the value is acceptable (limits included). NaN is refused; a
 // whole-number field also refuses fractions ("the transmitter mast height must be a whole
-// number between 0 and 30 m").
-std::string CheckNumericField(const NumericField& field, double value);
+// number between 0 and 30 m"), so that its truncated and untruncated values agree.
+inline std::string CheckNumericField(const NumericField& field, double value) {
+    const bool inRange = value >= field.min && value <= field.max; // false for NaN
+    const bool whole = !field.wholeNumber || (inRange && std::trunc(value) == value);
+    if (inRange && whole) {
+        return {};
+    }
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "the %s must be %sbetween %.15g and %.15g%s%s",
+                  field.quantity, field.wholeNumber ? "a whole number " : "", field.min, field.max,
+                  field.unit[0] != '\0' ? " " : "", field.unit);
+    return buffer;
+}
 
 // The format code of the window's three exclusive buttons: national grid when `NGR` is
 // checked, otherwise degrees when `DEG` is checked, otherwise Maidenhead (`LOC`).
-int LocationFormatFromButtons(bool ngrChecked, bool degChecked);
+inline int LocationFormatFromButtons(bool ngrChecked, bool degChecked) {
+    if (ngrChecked) {
+        return LocatorFormat::NationalGrid;
+    }
+    return degChecked ? LocatorFormat::Degrees : LocatorFormat::Maidenhead;
+}
 
-// The two locations of a run, both parsed in inputs.locationFormat (national grid,
-// degrees, or otherwise Maidenhead), from the texts as they stand.
-CLocator MakeStartLocation(const CalcInputs& inputs);
-CLocator MakeEndLocation(const CalcInputs& inputs);
+// The same rule on a stored code: national grid, degrees, and anything else Maidenhead.
+inline int RunLocationFormat(int locationFormat) {
+    return LocationFormatFromButtons(locationFormat == LocatorFormat::NationalGrid,
+                                     locationFormat == LocatorFormat::Degrees);
+}
+
+// The two locations of a run, both parsed in the run's format from the texts as they stand
+// (no trimming); only a location whose IsValid() is true may be used.
+inline CLocator MakeStartLocation(const CalcInputs& inputs) {
+    return CLocator(inputs.startText, RunLocationFormat(inputs.locationFormat));
+}
+
+inline CLocator MakeEndLocation(const CalcInputs& inputs) {
+    return CLocator(inputs.endText, RunLocationFormat(inputs.locationFormat));
+}

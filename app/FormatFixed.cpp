@@ -1,0 +1,8 @@
+#include "app/FormatFixed.h"
+
+#include "geo/FixedText.h"
+
+// The window shares the locations' fixed-point rule, so that both round alike.
+std::string FormatFixed(double value, int precision, int digits) {
+    return geo::FixedPointText(value, precision, digits);
+}
