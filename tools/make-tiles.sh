@@ -5,7 +5,7 @@
 #   tools/make-tiles.sh --check   makes them in a temporary folder and fails on any
 #                                 difference from the files in runtime/
 # Needs the Debian packages ferret-datasets, gmt, gmt-gshhg-full and libnetcdf-dev.
-#   MORROWEN_TILES_BUILD_DIR  build folder of the converter (default: build-tiles)
+#   MORROWEN_TILES_BUILD_DIR  build folder of the converter (default: build-tiles/make-tiles)
 #   ETOPO5                    the relief file (default: found with dpkg -L ferret-datasets)
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,13 +20,17 @@ relief="${ETOPO5:-$(dpkg -L ferret-datasets 2>/dev/null | grep -i '/etopo5\.cdf$
 [[ -n "$relief" && -f "$relief" ]] || { echo "make-tiles: ETOPO5 relief not found (install ferret-datasets)" >&2; exit 1; }
 command -v gmt > /dev/null || { echo "make-tiles: gmt not found (install gmt and gmt-gshhg-full)" >&2; exit 1; }
 
-build="${MORROWEN_TILES_BUILD_DIR:-$repo/build-tiles}"
+# The converter is configured on its own (tools/ only), so that the rest of the tree
+# has no say in remaking the tiles; ninja rebuilds it when its sources change.
+build="${MORROWEN_TILES_BUILD_DIR:-$repo/build-tiles/make-tiles}"
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$repo" -B "$build" -G Ninja > "$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log" >&2; exit 1; }
+  mkdir -p "$build"
+  cmake -S "$repo/tools" -B "$build" -G Ninja > "$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 1; }
 fi
-cmake --build "$build" --target etopo5-tile > /dev/null
-converter="$build/tools/etopo5-tile"
+cmake --build "$build" --target etopo5-tile > "$build/build.log" 2>&1 \
+  || { cat "$build/build.log" >&2; exit 1; }
+converter="$build/etopo5-tile"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
