@@ -229,11 +229,13 @@ void CLocator::GridToLetters(double easting, double northing, char letters[3], i
     int n = 0;
     int first = -1;
     int second = -1;
-    if (NearestMetre(easting, e) && NearestMetre(northing, n)) {
+    // The six lettered 500 km squares cover easting 0 to 1000 km and northing 0 to 1500 km.
+    if (NearestMetre(easting, e) && NearestMetre(northing, n) && e >= 0 && e < 1000000 && n >= 0 &&
+        n < 1500000) {
         first = 7 + e / 500000 + 5 * (n / 500000);
         second = (e % 500000) / 100000 + 5 * ((n % 500000) / 100000);
     }
-    if (first < 0 || first >= GridLetterCount || second < 0 || second >= GridLetterCount) {
+    if (first < 0 || second < 0) {
         // Not a position of the lettered squares.
         letters[0] = '\0';
         letters[1] = '\0';

@@ -1,0 +1,143 @@
+#include "app/CalcInputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+struct FieldRow {
+    const char* control;
+    const char* option;
+    double defaultValue;
+    double min;
+    double max;
+    int decimals;
+    bool wholeNumber;
+};
+
+TEST(CalcInputs, NumericFieldsMatchTheWindowsFields) {
+    // The window's numeric fields with their defaults and limits.
+    const FieldRow rows[] = {
+        {"FREQ", "freq", 1.2968, 0.7, 30, 3, false}, {"TX_G", "tx-gain", 20, 0, 1000, 1, false},
+        {"RX_G", "rx-gain", 20, 0, 1000, 1, false},  {"TX_H", "tx-mast", 15, 0, 30, 0, true},
+        {"RX_H", "rx-mast", 8, 0, 30, 0, true},      {"N_O", "n0", 320, 0, 1000, 3, false},
+        {"WVD", "wvd", 7.5, 0, 1000, 3, false},      {"Kfact", "k", 1.333, 0.1, 10000, 3, false},
+    };
+    ASSERT_EQ(std::size(rows), NumericFields.size());
+    const CalcInputs defaults;
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        const NumericField& f = NumericFields[i];
+        const FieldRow& r = rows[i];
+        SCOPED_TRACE(r.control);
+        EXPECT_STREQ(f.control, r.control);
+        EXPECT_STREQ(f.option, r.option);
+        EXPECT_EQ(f.defaultValue, r.defaultValue);
+        EXPECT_EQ(defaults.*f.member, r.defaultValue);
+        EXPECT_EQ(f.min, r.min);
+        EXPECT_EQ(f.max, r.max);
+        EXPECT_EQ(f.decimals, r.decimals);
+        EXPECT_EQ(f.wholeNumber, r.wholeNumber);
+    }
+    EXPECT_EQ(defaults.startText, "STARTLOC");
+    EXPECT_EQ(defaults.endText, "ENDLOC");
+    EXPECT_EQ(defaults.locationFormat, LocatorFormat::Degrees);
+    EXPECT_TRUE(defaults.metric);
+    EXPECT_FALSE(defaults.flatEarth);
+    EXPECT_FALSE(defaults.showMechanisms);
+}
+
+const NumericField& Field(const char* control) {
+    for (const auto& f : NumericFields) {
+        if (std::string(f.control) == control) {
+            return f;
+        }
+    }
+    throw std::runtime_error(control);
+}
+
+struct CheckCase {
+    const char* control;
+    double value;
+    const char* message;
+};
+
+TEST(CalcInputs, CheckNumericFieldWordsTheLimits) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const CheckCase cases[] = {
+        {"FREQ", 0.7, ""},
+        {"FREQ", 30, ""},
+        {"FREQ", 0.5, "the frequency must be between 0.7 and 30 GHz"},
+        {"FREQ", 30.001, "the frequency must be between 0.7 and 30 GHz"},
+        {"FREQ", nan, "the frequency must be between 0.7 and 30 GHz"},
+        {"TX_G", -0.1, "the transmitter antenna gain must be between 0 and 1000 dBi"},
+        {"Kfact", 0.05, "the k-factor must be between 0.1 and 10000"},
+        {"Kfact", 10000, ""},
+        {"WVD", std::numeric_limits<double>::infinity(),
+         "the water vapour density must be between 0 and 1000 g/m3"},
+        {"N_O", 1000.5, "the surface refractivity N_o must be between 0 and 1000 N-units"},
+        {"TX_H", 30, ""},
+        {"TX_H", 0, ""},
+        {"TX_H", 15.5, "the transmitter mast height must be a whole number between 0 and 30 m"},
+        {"RX_H", 31, "the receiver mast height must be a whole number between 0 and 30 m"},
+        {"RX_H", nan, "the receiver mast height must be a whole number between 0 and 30 m"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.value));
+        EXPECT_EQ(CheckNumericField(Field(c.control), c.value), c.message);
+    }
+}
+
+TEST(CalcInputs, FormatButtons) {
+    EXPECT_EQ(LocationFormatFromButtons(true, false), LocatorFormat::NationalGrid);
+    EXPECT_EQ(LocationFormatFromButtons(true, true), LocatorFormat::NationalGrid);
+    EXPECT_EQ(LocationFormatFromButtons(false, true), LocatorFormat::Degrees);
+    EXPECT_EQ(LocationFormatFromButtons(false, false), LocatorFormat::Maidenhead);
+}
+
+struct LocationCase {
+    int format;
+    const char* start;
+    const char* end;
+    bool startValid;
+    bool endValid;
+};
+
+TEST(CalcInputs, BothLocationsShareTheRunsFormat) {
+    const LocationCase cases[] = {
+        {LocatorFormat::Degrees, "53.0 N 2.2 W", "51.5N 1.2 W", true, true},
+        {LocatorFormat::NationalGrid, "SU550880", "SD620100", true, true},
+        {LocatorFormat::Maidenhead, "JO30EM55", "KN09CE55", true, true},
+        // Texts of one format read in another.
+        {LocatorFormat::NationalGrid, "53.0 N 2.2 W", "JO30EM55", false, false},
+        {LocatorFormat::Degrees, "SU550880", "51.5N 1.2 W", false, true},
+        {LocatorFormat::Maidenhead, "SU550880", "KN09CE55", false, true},
+        // A code the buttons cannot give is read as Maidenhead, the third button.
+        {LocatorFormat::DegMinSec, "JO30EM55", "51.5N 1.2 W", true, false},
+        // No trimming: a blank makes the text invalid.
+        {LocatorFormat::Maidenhead, " JO30EM55", "KN09CE55 ", false, false},
+        {LocatorFormat::Degrees, "STARTLOC", "ENDLOC", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.end);
+        CalcInputs in;
+        in.locationFormat = c.format;
+        in.startText = c.start;
+        in.endText = c.end;
+        EXPECT_EQ(MakeStartLocation(in).IsValid(), c.startValid);
+        EXPECT_EQ(MakeEndLocation(in).IsValid(), c.endValid);
+    }
+    CalcInputs in;
+    in.startText = "53.0 N 2.2 W";
+    in.endText = "51.5N 1.2 W";
+    const CLocator start = MakeStartLocation(in);
+    const CLocator end = MakeEndLocation(in);
+    EXPECT_EQ(start.GetLatitude(), 53.0);
+    EXPECT_EQ(start.GetLongitude(), -2.2);
+    EXPECT_EQ(end.GetLatitude(), 51.5);
+    EXPECT_EQ(end.GetLongitude(), -1.2);
+}
+
+} // namespace
