@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// One entry of the fixed tile catalogue: the base name of the tile's two files
+// (NAME.HDR and NAME.DEM) and the area it is searched for, in degrees.
+struct TerrainTile {
+    const char* name;
+    double latMin;
+    double latMax;
+    double lonMin;
+    double lonMax;
+};
+
+constexpr int TileCount = 35;
+
+// The tiles in search order: the two regional tiles first, then the 33 tiles of the
+// 30-arc-second global set. Where several present tiles cover a point, the first wins.
+extern const std::array<TerrainTile, TileCount> TileCatalogue;
+
+// A tile header value that is not a number. The message is one sentence naming the file,
+// the key and the word, for instance "./UKMAP.HDR: NROWS is not a number: 'abc'"; an
+// integer key whose value is a whole number beyond the 32-bit range gives
+// "./UKMAP.HDR: NROWS is out of range: '99999999999'". This is the only exception that
+// leaves the terrain code.
+class TileHeaderError : public std::runtime_error {
+public:
+    TileHeaderError(const std::string& file, const std::string& key, const std::string& word,
+                    const std::string& problem);
+};
+
+// Outcome of CGTOPO30::FillRaster.
+//   Success        the grid holds rows x cols heights (a top-left height of 0 m included)
+//   NoGrid         cell size not above 0 (or not a number), or rows or cols not above 0:
+//                  no grid is built
+//   MemoryFailure  the grid memory could not be obtained, or rows x cols exceeds
+//                  MaxRasterCells
+enum class RasterStatus { Success, NoGrid, MemoryFailure };
+
+// Terrain elevation source reading tiles in the 30-arc-second global layout: a text header
+// NAME.HDR of key/value words and a headerless big-endian signed 16-bit grid NAME.DEM, found
+// in one directory. Heights are whole metres above sea level.
+//
+// Each source opens its files afresh (construction only checks which tiles exist) and keeps
+// at most one elevation file open, mapped into memory; every sample read is bounds-checked
+// against the file's real size. Not copyable.
+class CGTOPO30 {
+public:
+    // Largest raster FillRaster builds: 2^28 heights (512 MiB).
+    static constexpr std::int64_t MaxRasterCells = std::int64_t{1} << 28;
+
+    // directory: where the tile files lie; "." is the current working directory.
+    explicit CGTOPO30(std::string directory = ".");
+    CGTOPO30(const CGTOPO30&) = delete;
+    CGTOPO30& operator=(const CGTOPO30&) = delete;
+    virtual ~CGTOPO30();
+
+    // Ground height at (lat, lon), degrees north and east; any values are folded into range
+    // first (latitude 95 reads as 85 on the other side of the pole). interpolate false: the
+    // sample of the grid node at or north-west of the point; true: the distance-weighted mean
+    // of the four surrounding samples that hold data. Returns a height, NoDataValue(),
+    // OutsideValue() (no present tile covers the point, or a coordinate is not finite) or 0
+    // (the sample lies beyond the end of a short elevation file).
+    // Throws TileHeaderError when a tile header that has to be read holds a bad number.
+    int GetHeight(double lat, double lon, bool interpolate);
+    // "NODATA" of the last header read; 0 while none has been read.
+    int NoDataValue() const { return noData; }
+    // Always -10000.
+    int OutsideValue() const { return outside; }
+
+    // Fills the map raster: rows x cols heights, row 0 at the top latitude (south + rows x
+    // cellSize, folded into range), column 0 at west, one cellSize in degrees apart, each from
+    // GetHeight(lat, lon, interpolate). Updates gridMax / gridMin from the heights that are
+    // neither no-data nor outside. Throws TileHeaderError like GetHeight.
+    RasterStatus FillRaster(double west, double south, int cols, int rows, double cellSize,
+                            bool interpolate);
+
+    // The raster: gridRows x gridCols heights, row-major; both 0 while no grid is held.
+    int gridRows = 0;
+    int gridCols = 0;
+    // Largest (never below 0) and smallest (never above 0) valid height of the raster.
+    int gridMax = 0;
+    int gridMin = 0;
+    // Height at raster row r, column c; OutsideValue() for an index outside the raster.
+    std::int16_t GridAt(int r, int c) const;
+    const std::vector<std::int16_t>& Grid() const { return grid; }
+
+    // True when both files of catalogue entry t could be opened at construction.
+    bool IsAvailable(int t) const;
+    const std::string& Directory() const { return directory; }
+
+    // Folds a point into latitude -90..90 and longitude -180..180 (the loops "while lat > 90:
+    // lat = 180 - lat, lon -= 180", the same below -90, then whole turns of longitude).
+    // Returns true when the latitude was folded across the South Pole. Exactly +-90 and
+    // +-180 stay as they are; a non-finite longitude becomes NaN, which no tile covers.
+    static bool NormaliseLatLon(double& lat, double& lon);
+    // Reverses the size bytes at buffer in place (size 2, 4 or 8 in use; 1 or less: no change).
+    static void SwapBytes(unsigned char* buffer, int size);
+
+private:
+    void ScanTiles();
+    int SelectTile(double lat, double lon) const;
+    int ReadTileHeight(double& lat, double& lon);
+    bool ReadHeader(const std::string& path);
+    int ReadCell(double& lat, double& lon);
+    bool OpenDem(const std::string& path);
+    void CloseDem();
+    std::string TilePath(int t, const char* extension) const;
+
+    std::vector<std::int16_t> grid;
+    std::string directory;
+    int currentTile = -1;
+    int rowBytes = 0;
+    int rows = 0;
+    int cols = 0;
+    int noData = 0;
+    const int outside = -10000;
+    double ulx = 0;
+    double uly = 0;
+    double xdim = 0;
+    double ydim = 0;
+    // The open elevation file: descriptor, its mapping (nullptr when it could not be mapped;
+    // samples are then read with pread) and its size in bytes.
+    int demFile = -1;
+    const unsigned char* demMap = nullptr;
+    std::size_t demMapSize = 0;
+    std::int64_t demSize = 0;
+    std::array<bool, TileCount> available{};
+    // Catalogue indices of the available tiles, in catalogue order.
+    std::vector<int> availableTiles;
+};
