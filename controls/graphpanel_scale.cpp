@@ -1,0 +1,341 @@
+// GraphPanel: automatic ranges and ticks, margins, plot area and the
+// value <-> pixel mapping.
+
+#include "Graphpanel.h"
+#include "graphpanel_internal.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using graphpanel::ClampPixel;
+using graphpanel::SnapTo;
+using graphpanel::TruncToPixel;
+
+namespace {
+
+// A range search: it succeeds only with a span of at least this much.
+constexpr double MinSpan = 0.00001;
+
+struct RangeSearch {
+    double lo = 1e10;
+    double hi = -1e10;
+    void add(double v) {
+        if (v > hi)
+            hi = v;
+        if (v < lo)
+            lo = v;
+    }
+    bool found() const { return hi - lo >= MinSpan; }
+};
+
+bool Present(double v) {
+    return v != GraphPanel::Missing;
+}
+
+// Limit for pixel sizes the owner may set, so that margin sums stay in int.
+int ClampSetting(int v) {
+    return std::clamp(v, -graphpanel::PixelLimit, graphpanel::PixelLimit);
+}
+
+} // namespace
+
+double GraphPanel::TickMark(double range, int count) {
+    const double s = range / (count == 0 ? 1 : count);
+    const double l = std::log10(std::fabs(s));
+    const double e = std::floor(l);
+    const double m = std::pow(10.0, l - e);
+    const double p = std::pow(10.0, e);
+    if (m > 7.5)
+        return 10.0 * p;
+    if (m > 3.5)
+        return 5.0 * p;
+    if (m > 1.5)
+        return 2.0 * p;
+    return p;
+}
+
+QString GraphPanel::FormatValue(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+    return QString::fromLatin1(buffer);
+}
+
+std::vector<double> GraphPanel::AxisTicks(double lo, double hi, double step) {
+    std::vector<double> ticks;
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi))
+        return ticks;
+    double v = std::floor(lo / step) * step;
+    if (lo - 0.001 * step > v)
+        v += step;
+    for (; v < hi + 0.001 * step && ticks.size() < 100; v += step) {
+        if (std::fabs(v) < 0.001 * step)
+            v = 0.0;
+        ticks.push_back(v);
+    }
+    return ticks;
+}
+
+void GraphPanel::SetScale() {
+    const QFontMetrics fm(font());
+    const int textHeight = fm.height();
+    const auto labelWidth = [&fm](double v) { return fm.horizontalAdvance(FormatValue(v, 5)); };
+    const int w = width();
+    const int h = height();
+
+    LeftMargin = ClampSetting(LeftMargin);
+    RightMargin = ClampSetting(RightMargin);
+    BottomMargin = ClampSetting(BottomMargin);
+    FixedTop = ClampSetting(FixedTop);
+    PlotWidthFix = ClampSetting(PlotWidthFix);
+    PlotHeightFix = ClampSetting(PlotHeightFix);
+    MinTickSpace = ClampSetting(MinTickSpace);
+
+    // 1-2. Ranges.
+    bool searched = false;
+    if (CoverMode) {
+        if (xAutoScale_) {
+            xMin_ = CoverXMin;
+            xMax_ = CoverXMax;
+        }
+        if (yAutoScale_) {
+            yMin_ = CoverYMin;
+            yMax_ = CoverYMax;
+        }
+        if (Curvature) {
+            const double half = (xMax_ - xMin_) * 0.5;
+            MaxBulge = half * half * CurveFactor;
+        }
+    } else {
+        const auto overAllPoints = [this](bool wantX, double& lo, double& hi) {
+            if (numGraphs_ == 0)
+                return false;
+            RangeSearch r;
+            for (int s = 0; s < numGraphs_; ++s) {
+                const Slot& g = slots_[static_cast<size_t>(s)];
+                for (size_t i = 0; i < g.x.size(); ++i)
+                    if (Present(g.x[i]) && Present(g.y[i]))
+                        r.add(wantX ? g.x[i] : g.y[i]);
+            }
+            if (!r.found())
+                return false;
+            lo = r.lo;
+            hi = r.hi;
+            return true;
+        };
+        // The range of one coordinate over the parts of the curves that lie
+        // inside the fixed range of the other: edge crossings and inner points.
+        const auto insideOther = [this](bool wantX, double& lo, double& hi) {
+            if (numGraphs_ == 0)
+                return false;
+            const double edgeLo = wantX ? yMin_ : xMin_;
+            const double edgeHi = wantX ? yMax_ : xMax_;
+            RangeSearch r;
+            for (int s = 0; s < numGraphs_; ++s) {
+                const Slot& g = slots_[static_cast<size_t>(s)];
+                const std::vector<double>& a = wantX ? g.x : g.y; // wanted coordinate
+                const std::vector<double>& b = wantX ? g.y : g.x; // fixed coordinate
+                for (size_t j = 0; j + 1 < a.size(); ++j) {
+                    // A missing end would pull the range towards -1000000.
+                    if (!Present(a[j]) || !Present(b[j]) || !Present(a[j + 1]) ||
+                        !Present(b[j + 1]))
+                        continue;
+                    for (const double edge : {edgeHi, edgeLo}) {
+                        if ((b[j] - edge) * (b[j + 1] - edge) <= 0.0) {
+                            if (b[j] == b[j + 1])
+                                r.add(a[j]);
+                            else
+                                r.add(a[j] + (edge - b[j]) * (a[j + 1] - a[j]) / (b[j + 1] - b[j]));
+                        }
+                    }
+                }
+                for (size_t i = 0; i < a.size(); ++i)
+                    if (Present(a[i]) && Present(b[i]) && b[i] >= edgeLo && b[i] <= edgeHi)
+                        r.add(a[i]);
+            }
+            if (!r.found())
+                return false;
+            lo = r.lo;
+            hi = r.hi;
+            return true;
+        };
+        if (xAutoScale_ && (yAutoScale_ || !XDependent))
+            searched |= overAllPoints(true, xMin_, xMax_);
+        if (yAutoScale_ && (xAutoScale_ || XDependent))
+            searched |= overAllPoints(false, yMin_, yMax_);
+        if (ShowXAxis && xAutoScale_ && !yAutoScale_ && XDependent)
+            searched |= insideOther(true, xMin_, xMax_);
+        if (ShowYAxis && yAutoScale_ && !xAutoScale_ && !XDependent)
+            searched |= insideOther(false, yMin_, yMax_);
+    }
+
+    // 3-4. Full sizes; equal scales widen the narrower range.
+    PlotHeight = h;
+    PlotWidth = w;
+    if (EqualScale && searched) {
+        const double dx = xMax_ - xMin_;
+        const double dy = yMax_ - yMin_;
+        if (PlotWidth > 0 && PlotHeight > 0 && dx > 0.0 && dy > 0.0) {
+            if (PlotHeight > PlotWidth * dy / dx) {
+                const double grow = (PlotHeight * dx / PlotWidth - dy) / 2.0;
+                yMin_ -= grow;
+                yMax_ += grow;
+            } else {
+                const double grow = (PlotWidth * dy / PlotHeight - dx) / 2.0;
+                xMin_ -= grow;
+                xMax_ += grow;
+            }
+        }
+    }
+
+    // 5-6. Label sizes and automatic ticks.
+    const double xTop = std::ceil(xMax_ / xTick_) * xTick_;
+    const int widest = std::max({labelWidth(xTop), labelWidth(xTop - xTick_),
+                                 labelWidth(std::ceil(xMin_ / xTick_) * xTick_)});
+    const auto autoTick = [this](int labelSize, int size, double lo, double hi) {
+        const int spacing = std::max({MinTickSpace, labelSize * 5 / 2, 1});
+        int n = size / spacing;
+        if (lo * hi < 0.0 && n < 2)
+            n = 2;
+        if (n > 10)
+            n = 10;
+        return TickMark(hi - lo, n);
+    };
+    if (xAutoTick_)
+        xTick_ = autoTick(widest, w, xMin_, xMax_);
+    if (yAutoTick_)
+        yTick_ = autoTick(textHeight, h, yMin_, yMax_);
+
+    // 7. Auto-scaled ranges widened to whole steps.
+    const auto roundOut = [](double& lo, double& hi, double step) {
+        if (!(step > 0.0) || !std::isfinite(step))
+            return;
+        lo = std::floor(lo / step) * step;
+        hi = std::ceil(hi / step) * step;
+    };
+    if (!CoverMode) {
+        if (xAutoScale_)
+            roundOut(xMin_, xMax_, XRoundToTick ? xTick_ : TickMark(xMax_ - xMin_, 100));
+        if (yAutoScale_)
+            roundOut(yMin_, yMax_, YRoundToTick ? yTick_ : TickMark(yMax_ - yMin_, 100));
+    }
+
+    // 8. Steps for positions read back from the mouse.
+    YSnap = TickMark(yMax_ - yMin_, h / 2);
+    XSnap = TickMark(xMax_ - xMin_, w / 2);
+
+    // 9. Margins.
+    if (AutoMargins) {
+        LeftMargin = RightMargin = TopMargin = BottomMargin = 10;
+        const int lineH = textHeight + 5;
+        const int ym = std::max({labelWidth(yMax_), labelWidth(yMax_ - yTick_), labelWidth(yMin_),
+                                 labelWidth(yMin_ + yTick_)});
+        if (ShowYAxis)
+            LeftMargin = std::max(LeftMargin, ym + 20);
+        if (ShowXAxis)
+            RightMargin = std::max(RightMargin, labelWidth(xMax_) + 5);
+        LeftMargin = std::max(LeftMargin, RightMargin);
+        if (CoverMode) {
+            const int n = std::clamp(NumLevels, 0, MaxLevels);
+            int lw = std::max(labelWidth(Levels[1]), labelWidth(Levels[static_cast<size_t>(n)]));
+            if (n > 1)
+                lw = std::max(lw, labelWidth(Levels[2]));
+            RightMargin = std::max(RightMargin, 35 + lw);
+        }
+        TopMargin = std::max(TopMargin, 8 + (!yLabel_.isEmpty() || ShowYAxis ? lineH : 0) +
+                                            (!caption_.isEmpty() ? lineH : 0));
+        BottomMargin = std::max(BottomMargin, 4 + lineH + (!xLabel_.isEmpty() ? lineH : 0) +
+                                                  (ShowLegend && !CoverMode ? lineH : 0));
+    } else {
+        TopMargin = FixedTop;
+    }
+
+    // 10-12. Plot area.
+    PlotWidth = DuctMode ? 30 : ClampPixel(static_cast<long long>(w) - LeftMargin - RightMargin);
+    PlotHeight = ClampPixel(static_cast<long long>(h) - TopMargin - BottomMargin);
+    PlotWidth -= PlotWidth % 4;
+    if (FixedWidth) {
+        PlotWidth = PlotWidthFix;
+        RightMargin = ClampPixel(static_cast<long long>(w) - PlotWidth - LeftMargin);
+    }
+    if (FixedHeight) {
+        PlotHeight = PlotHeightFix;
+        BottomMargin = ClampPixel(static_cast<long long>(h) - PlotHeight - TopMargin);
+    }
+    // No room left for a plot (a control smaller than its margins) counts as
+    // the smallest plot area, never as a negative one.
+    if (PlotHeight <= 0) {
+        PlotHeight = 1;
+        BottomMargin = ClampPixel(static_cast<long long>(h) - TopMargin - 1);
+    }
+    if (PlotWidth <= 0) {
+        PlotWidth = 4;
+        RightMargin = ClampPixel(static_cast<long long>(w) - LeftMargin - 4);
+    }
+
+    // 13-15. Scales.
+    XScale = PlotWidth / (xMax_ - xMin_);
+    YScale = PlotHeight / (yMax_ - yMin_);
+    if (EqualScale && PlotHeight > 1 && PlotWidth > 4) {
+        if (XScale >= YScale) {
+            XScale = YScale;
+            PlotWidth = TruncToPixel((xMax_ - xMin_) * YScale);
+            PlotWidth -= PlotWidth % 4;
+            RightMargin = ClampPixel(static_cast<long long>(w) - PlotWidth - LeftMargin);
+        } else {
+            YScale = XScale;
+            PlotHeight = TruncToPixel((yMax_ - yMin_) * XScale);
+            BottomMargin = ClampPixel(static_cast<long long>(h) - PlotHeight - TopMargin);
+        }
+    }
+    if (Curvature) {
+        YScale = (yMax_ - yMin_) * YScale / (yMax_ + MaxBulge - yMin_);
+        const int b = TruncToPixel(MaxBulge * YScale + 0.5);
+        PlotHeight = ClampPixel(static_cast<long long>(PlotHeight) - b);
+        TopMargin = ClampPixel(static_cast<long long>(TopMargin) + b);
+    }
+
+    const auto finite = [](double v) { return std::isfinite(v); };
+    scaleUsable_ = finite(xMin_) && finite(xMax_) && finite(yMin_) && finite(yMax_) &&
+                   xMax_ > xMin_ && yMax_ > yMin_ && finite(xTick_) && xTick_ > 0.0 &&
+                   finite(yTick_) && yTick_ > 0.0 && finite(XScale) && XScale != 0.0 &&
+                   finite(YScale) && YScale != 0.0 && (!Curvature || finite(MaxBulge));
+}
+
+int GraphPanel::ToGraphX(double x) const {
+    if (InvertX)
+        return TruncToPixel(LeftMargin + 0.5 + PlotWidth - (x - xMin_) * XScale);
+    return TruncToPixel(LeftMargin + (x - xMin_) * XScale + 0.5);
+}
+
+int GraphPanel::ToGraphY(double y) const {
+    const long long t = TruncToPixel((y - yMin_) * YScale + 0.5);
+    if (InvertY)
+        return ClampPixel(TopMargin + t);
+    return ClampPixel(static_cast<long long>(TopMargin) + PlotHeight - t);
+}
+
+double GraphPanel::ToDataX(int px) const {
+    double v = InvertX ? xMin_ + (static_cast<double>(LeftMargin) + PlotWidth - px) / XScale
+                       : xMin_ + (static_cast<double>(px) - LeftMargin) / XScale;
+    v = SnapTo(v, XSnap);
+    return std::clamp(v, std::min(xMin_, xMax_), std::max(xMin_, xMax_));
+}
+
+double GraphPanel::ToDataY(int py) const {
+    double v = InvertY ? (static_cast<double>(py) - TopMargin) / YScale + yMin_
+                       : yMax_ - (static_cast<double>(py) - TopMargin) / YScale;
+    v = SnapTo(v, YSnap);
+    return std::clamp(v, std::min(yMin_, yMax_), std::max(yMin_, yMax_));
+}
+
+int GraphPanel::bulgeAt(double x) const {
+    return TruncToPixel(YScale * (x - xMin_) * (xMax_ - x) * CurveFactor + 0.5);
+}
+
+double GraphPanel::ToDataYCurv(int px, int py) const {
+    const double x = ToDataX(px);
+    return ToDataY(ClampPixel(static_cast<long long>(py) + bulgeAt(x)));
+}
