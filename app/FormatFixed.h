@@ -7,6 +7,6 @@
 // `digits` decimals, then written with exactly `digits` decimals (no point when 0).
 // When the rounded integer part has more digits than `precision`, exponent notation is
 // used instead ("1.23e+07" for 12345678 at precision 3). NaN and infinities give "nan",
-// "inf" and "-inf". A precision below 1 counts as 1 and negative digits as 0.
+// "inf" and "-inf". precision is limited to 1..400 and digits to 0..400.
 // Examples: (1.23, 2, 2) "1.20", (99.5, 3, 0) "100", (0.05, 6, 1) "0.1".
 std::string FormatFixed(double value, int precision, int digits);

@@ -8,7 +8,7 @@ namespace geo {
 // rounded half away from zero (on its shortest round-trip decimal digits) to the coarser of
 // `precision` significant digits and `digits` decimals, written with exactly `digits`
 // decimals, or in exponent notation ("1.23e+07") when the rounded integer part has more
-// digits than `precision`. "nan", "inf", "-inf" for the special values. precision is
+// digits than `precision`. "nan", "inf", "-inf" for NaN and the infinities. precision is
 // limited to 1..400 and digits to 0..400.
 std::string FixedPointText(double value, int precision, int digits);
 

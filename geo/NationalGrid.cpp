@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double A = 6377563.396; // Airy 1830 semi-major axis, m
-constexpr double B = 6356256.91;  // Airy 1830 semi-minor axis, m (as the grid software uses)
+constexpr double B = 6356256.91;  // Airy 1830 semi-minor axis, m, to the centimetre
 constexpr double E2 = (A * A - B * B) / (A * A);
 constexpr double EP2 = E2 / (1 - E2);
 constexpr double K0 = 0.9996012717; // scale factor on the central meridian
