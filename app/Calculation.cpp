@@ -1,0 +1,421 @@
+#include "app/Calculation.h"
+
+#include "app/FormatFixed.h"
+#include "geo/Path.h"
+#include "terrain/Gtopo30.h"
+#include "terrain/Mapfunctions.h"
+#include "terrain/Terrain.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+// Point colours of the two charts.
+constexpr Rgb Brown{128, 64, 0};
+constexpr Rgb Silver{192, 192, 192};
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Purple{128, 0, 128};
+constexpr Rgb Yellow{255, 255, 0};
+constexpr Rgb Teal{0, 128, 128};
+constexpr Rgb Blue{0, 0, 255};
+constexpr Rgb Lime{0, 255, 0};
+
+// The lapse rate that the window hands to the prediction, N-units/km.
+constexpr double WindowDeltaN = 12.0;
+
+// The lookup's "no height" threshold of the height labels: the tiles' sea value -9999 and
+// the outside value -10000 both count as no height.
+constexpr int NoHeightLimit = -9999;
+
+// Whole number of a double that is known to lie well inside the int range (heights in
+// metres or feet, masts that passed the field limits).
+int Truncate(double value) {
+    return static_cast<int>(std::trunc(value));
+}
+
+HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
+                                 const std::string& terrainDirectory) {
+    HeightFeedback feedback;
+    CLocator own = transmitter ? MakeStartLocation(inputs) : MakeEndLocation(inputs);
+    const char* side = transmitter ? "TX" : "RX";
+    if (!own.IsValid()) {
+        feedback.text = std::string("Invalid ") + side + " Locator";
+        return feedback;
+    }
+    feedback.locationValid = true;
+    int height = NoHeightLimit;
+    try {
+        CGTOPO30 source(terrainDirectory);
+        height = source.GetHeight(own.GetLatitude(), own.GetLongitude(), true);
+    } catch (const TileHeaderError& error) {
+        feedback.error = error.what();
+        height = NoHeightLimit;
+    }
+    if (height > NoHeightLimit) {
+        feedback.heightM = height;
+        const std::string number =
+            inputs.metric
+                ? std::to_string(height)
+                : std::to_string(static_cast<long>(std::floor(height * FeetPerMetre + 0.5)));
+        feedback.text = std::string(side) + " ASL " + number + (inputs.metric ? " m" : " ft");
+    } else {
+        feedback.text = transmitter ? "Sea or missing data" : "Invalid Data or RX located in Sea";
+    }
+    if (inputs.locationFormat == LocatorFormat::NationalGrid) {
+        feedback.text += "  (" + own.AsText(LocatorFormat::NationalGrid) + ")";
+    }
+    return feedback;
+}
+
+ChartPoint Point(double x, double y, Rgb colour) {
+    return ChartPoint{x, y, colour};
+}
+
+// The first input outside the window's limits, as its sentence; empty when all pass.
+std::string CheckInputs(const CalcInputs& inputs) {
+    for (const NumericField& field : NumericFields) {
+        std::string problem = CheckNumericField(field, inputs.*field.member);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
+}
+
+ProfileData ProfileDataOf(const CTerrain& terrain) {
+    ProfileData data;
+    const int n = terrain.sampleCount;
+    double pathKm = 0;
+    double azimuth = 0;
+    terrain.path.GetDistanceAzimuth(pathKm, azimuth);
+    data.sampleCount = n;
+    data.spacingKm = CTerrain::SpacingFor(pathKm).spacingKm;
+    data.maxHeightM = terrain.maxHeight;
+    data.midBulgeM = terrain.midBulge;
+    data.txTopM = terrain.txTop;
+    data.rxTopM = terrain.rxTop;
+    data.hull.assign(terrain.hullIndex.begin(), terrain.hullIndex.begin() + terrain.hullCount);
+    data.distanceKm.assign(terrain.distance.begin(), terrain.distance.begin() + n);
+    data.heightM.assign(terrain.height.begin(), terrain.height.begin() + n);
+    data.bulgeM.assign(terrain.bulge.begin(), terrain.bulge.begin() + n);
+    data.losM.assign(terrain.losLine.begin(), terrain.losLine.begin() + n);
+    data.fresnelM.assign(terrain.fresnel.begin(), terrain.fresnel.begin() + n);
+    return data;
+}
+
+Rgb FromDisplayed(std::uint32_t colour) {
+    return Rgb{static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+               static_cast<int>(colour & 0xFF)};
+}
+
+} // namespace
+
+HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
+    return HeightFeedbackFor(inputs, true, terrainDirectory);
+}
+
+HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
+    return HeightFeedbackFor(inputs, false, terrainDirectory);
+}
+
+std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
+    const CLocator start = MakeStartLocation(inputs);
+    const CLocator end = MakeEndLocation(inputs);
+    if (!start.IsValid() || !end.IsValid()) {
+        return std::nullopt;
+    }
+    PathSummary summary;
+    double backDistance = 0;
+    CPath(start, end).GetDistanceAzimuth(summary.distanceKm, summary.azimuthDeg);
+    CPath(end, start).GetDistanceAzimuth(backDistance, summary.backAzimuthDeg);
+    const std::string azimuths = FormatFixed(summary.azimuthDeg, 3, 0) + "/" +
+                                 FormatFixed(summary.backAzimuthDeg, 3, 0) + " deg";
+    if (inputs.metric) {
+        summary.text = "DX = " + FormatFixed(summary.distanceKm, 6, 1) + " km  az = " + azimuths;
+    } else {
+        summary.text = "DX = " + FormatFixed(summary.distanceKm * MilesPerKm, 6, 1) +
+                       " miles  az = " + azimuths;
+    }
+    return summary;
+}
+
+ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs) {
+    ProfileStage stage;
+    stage.data = data;
+    const char* titles[5] = {"Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel",
+                             "Upper Fresnel"};
+    for (int s = 0; s < 5; ++s) {
+        stage.series[s].title = titles[s];
+        stage.series[s].points.reserve(data.sampleCount);
+    }
+    stage.tableLines.reserve(data.sampleCount + 1);
+    stage.tableLines.emplace_back(ProfileHeader);
+
+    const double scale = inputs.metric ? 1.5 : 4.9;
+    stage.leftAxisTitle = inputs.metric ? "Height (m)" : "Height (ft)";
+    stage.bottomAxisTitle = inputs.metric ? "Range (km)" : "Range (miles)";
+    stage.leftAxisMin = 0;
+    stage.leftAxisMax = data.maxHeightM * scale;
+    if (!inputs.flatEarth) {
+        stage.leftAxisMax += data.midBulgeM * scale;
+    }
+
+    const int n = data.sampleCount;
+    for (int i = 0; i < n; ++i) {
+        // The table shows the antenna tops at both ends, the chart the ground beneath them.
+        int ground = data.heightM[i];
+        if (i == 0) {
+            ground = Truncate(ground - inputs.txMast);
+        }
+        if (i == n - 1) {
+            ground = Truncate(ground - inputs.rxMast);
+        }
+        const int b = inputs.flatEarth ? 0 : data.bulgeM[i];
+        const int los = data.losM[i];
+        const int fresnel = data.fresnelM[i];
+        auto& series = stage.series;
+        if (inputs.metric) {
+            const double x = data.distanceKm[i];
+            stage.tableLines.push_back(FormatFixed(x, 6, 2) + "   " +
+                                       std::to_string(data.heightM[i]));
+            const int ray = b + los;
+            series[TerrainSeries].points.push_back(Point(x, ground + b, Brown));
+            series[EarthBulgeSeries].points.push_back(Point(x, b, Silver));
+            series[LosLineSeries].points.push_back(Point(x, ray, Black));
+            series[LowerFresnelSeries].points.push_back(Point(x, ray + fresnel, Red));
+            series[UpperFresnelSeries].points.push_back(Point(x, ray - fresnel, Red));
+        } else {
+            const double x = data.distanceKm[i] * MilesPerKm;
+            stage.tableLines.push_back(
+                FormatFixed(x, 4, 2) + "   " +
+                std::to_string(Truncate(data.heightM[i] * FeetPerMetre + 0.5)) + "    " +
+                std::to_string(Truncate(data.bulgeM[i] * FeetPerMetre + 0.5)));
+            const int rayFt = Truncate((b + los) * FeetPerMetre + 0.5);
+            series[TerrainSeries].points.push_back(
+                Point(x, (ground + b) * FeetPerMetre + 0.5, Brown));
+            series[EarthBulgeSeries].points.push_back(Point(x, b * FeetPerMetre + 0.5, Silver));
+            series[LosLineSeries].points.push_back(Point(x, rayFt, Black));
+            series[LowerFresnelSeries].points.push_back(
+                Point(x, rayFt + fresnel * FeetPerMetre + 0.5, Red));
+            series[UpperFresnelSeries].points.push_back(
+                Point(x, rayFt - fresnel * FeetPerMetre + 0.5, Red));
+        }
+    }
+    return stage;
+}
+
+double ReferenceLevel(double txGainDbi, double rxGainDbi) {
+    // Flat-band path loss for 1 W and a 1 dB noise figure, terms in the window's order.
+    return txGainDbi + rxGainDbi + 0 + 228.6 - 24 - 20;
+}
+
+Rgb MarginColour(double marginDb) {
+    if (marginDb >= 20) {
+        return Lime;
+    }
+    if (marginDb >= 0) {
+        return Yellow;
+    }
+    return Red; // below the reference level (and a margin that is not a number)
+}
+
+std::string PredictionLine(double percentage, double total, double lineOfSight, double diffraction,
+                           double troposcatter, double ducting) {
+    std::string line = FormatFixed(percentage, 4, 3) + "   " + FormatFixed(total, 4, 1);
+    for (double value : {lineOfSight, diffraction, troposcatter, ducting}) {
+        line += ",   " + FormatFixed(value, 4, 1);
+    }
+    return line + " dB";
+}
+
+std::string PathTypeText(PathClass pathClass) {
+    switch (pathClass) {
+    case PathClass::LineOfSight:
+        return "Free Space Path";
+    case PathClass::SubPathDiffraction:
+        return "Free Space Path with Sub-diffraction";
+    case PathClass::TransHorizon:
+        return "Trans Horizon Path";
+    case PathClass::Failed:
+        break;
+    }
+    return "Problem in 452 Calculation";
+}
+
+std::optional<std::string> PathTypeShortText(PathClass pathClass) {
+    switch (pathClass) {
+    case PathClass::LineOfSight:
+        return "Line of Sight";
+    case PathClass::SubPathDiffraction:
+        return "Near Line of Sight";
+    case PathClass::TransHorizon:
+        return "Not Line of Sight";
+    case PathClass::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
+double GasLossDb(double frequencyGHz, double waterVapour, double distanceKm) {
+    return GasSpecificAttenuation(frequencyGHz, waterVapour) * distanceKm;
+}
+
+std::string GasLossText(double gasLossDb) {
+    return "Gas Loss = " + FormatFixed(gasLossDb, 6, 1) + " dB";
+}
+
+PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInputs& inputs,
+                                    double gasPathKm) {
+    PredictionStage stage;
+    stage.pathClass = prediction.pathClass;
+    stage.analysis = prediction.analysis;
+    stage.percentages = prediction.percentages;
+    stage.referenceLevelDb = ReferenceLevel(inputs.txGain, inputs.rxGain);
+    const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
+    for (int s = 0; s < 5; ++s) {
+        stage.series[s].title = titles[s];
+    }
+    stage.tableLines.emplace_back(PredictionHeader);
+
+    const std::size_t count = prediction.percentages.size();
+    const bool filled =
+        prediction.pathClass != PathClass::Failed && count > 0 &&
+        prediction.total.size() == count && prediction.lineOfSight.size() == count &&
+        prediction.diffraction.size() == count && prediction.troposcatter.size() == count &&
+        prediction.ducting.size() == count;
+    if (filled) {
+        stage.total = prediction.total;
+        stage.lineOfSight = prediction.lineOfSight;
+        stage.diffraction = prediction.diffraction;
+        stage.troposcatter = prediction.troposcatter;
+        stage.ducting = prediction.ducting;
+        const double median = prediction.total[count - 1];
+        stage.medianLossDb = median;
+        stage.marginDb = stage.referenceLevelDb - median;
+        stage.medianLossText = FormatFixed(median, 6, 0) + " dB";
+        stage.medianLossColour = MarginColour(*stage.marginDb);
+        const bool mechanisms = inputs.showMechanisms;
+        stage.legendVisible = mechanisms;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double p = prediction.percentages[i];
+            stage.series[TotalLossSeries].points.push_back(Point(p, prediction.total[i], Purple));
+            if (mechanisms) {
+                if (prediction.pathClass == PathClass::LineOfSight) {
+                    stage.series[LosSeries].points.push_back(
+                        Point(p, prediction.lineOfSight[i], Yellow));
+                }
+                stage.series[DiffractionSeries].points.push_back(
+                    Point(p, prediction.diffraction[i], Red));
+                stage.series[TroposcatterSeries].points.push_back(
+                    Point(p, prediction.troposcatter[i], Teal));
+                stage.series[DuctingSeries].points.push_back(Point(p, prediction.ducting[i], Blue));
+            }
+            stage.tableLines.push_back(PredictionLine(
+                p, prediction.total[i], prediction.lineOfSight[i], prediction.diffraction[i],
+                prediction.troposcatter[i], prediction.ducting[i]));
+        }
+    } else {
+        // No results to show: the median label goes back to its dashes, no series has
+        // points and the table holds its header alone.
+        stage.pathClass = PathClass::Failed;
+        stage.medianLossText = NoMedianLossText;
+    }
+    stage.pathTypeText = PathTypeText(stage.pathClass);
+    stage.pathTypeShortText = PathTypeShortText(stage.pathClass);
+    stage.gasPathKm = gasPathKm;
+    stage.gasLossDb = GasLossDb(inputs.frequency, inputs.waterVapour, gasPathKm);
+    stage.gasLossText = GasLossText(stage.gasLossDb);
+    return stage;
+}
+
+CalcResult RunCalculation(const CalcRequest& request) {
+    CalcResult result;
+    const CalcInputs& inputs = request.inputs;
+    const CLocator start = MakeStartLocation(inputs);
+    const CLocator end = MakeEndLocation(inputs);
+    if (!start.IsValid() || !end.IsValid()) {
+        result.end = RunEnd::InvalidLocation;
+        return result;
+    }
+    if (std::string problem = CheckInputs(inputs); !problem.empty()) {
+        result.end = RunEnd::InvalidInput;
+        result.message = std::move(problem);
+        return result;
+    }
+    try {
+        // Profile stage. The masts pass to the profile as whole metres.
+        const CTerrain terrain(start, end, inputs.kFactor, inputs.frequency,
+                               Truncate(inputs.txMast), Truncate(inputs.rxMast),
+                               request.terrainDirectory);
+        ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs);
+
+        // Map stage.
+        std::optional<MapStage> map;
+        std::optional<std::string> message;
+        if (request.drawMap) {
+            MapStage stage;
+            bool rasterProblem = false;
+            try {
+                const TerrainMap built =
+                    BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
+                                    end.GetLongitude(), request.mapWidth, request.mapHeight,
+                                    request.terrainDirectory);
+                stage.cellSize = built.window.cellSize;
+                stage.west = built.window.west;
+                stage.south = built.window.south;
+                stage.width = built.window.width;
+                stage.height = built.window.height;
+                if (built.status == TerrainMapStatus::Painted) {
+                    stage.status = MapStatus::Drawn;
+                    stage.pixels.reserve(built.pixels.size());
+                    for (std::uint32_t colour : built.pixels) {
+                        stage.pixels.push_back(FromDisplayed(colour));
+                    }
+                } else if (built.status == TerrainMapStatus::RasterProblem) {
+                    rasterProblem = true;
+                } else {
+                    stage.status = MapStatus::NoGrid;
+                    message = BitmapProblemText;
+                }
+            } catch (const std::bad_alloc&) {
+                rasterProblem = true;
+            }
+            if (rasterProblem) {
+                result.end = RunEnd::RasterProblem;
+                result.message = RasterProblemText;
+                result.profile = std::move(profile);
+                return result;
+            }
+            map = std::move(stage);
+        }
+
+        // Prediction stage, then the gas loss over the path length.
+        LinkParameters link;
+        link.latitudeDeg = start.GetLatitude();
+        link.frequencyGHz = inputs.frequency;
+        link.txGainDbi = inputs.txGain;
+        link.rxGainDbi = inputs.rxGain;
+        link.txHeightM = inputs.txMast;
+        link.rxHeightM = inputs.rxMast;
+        link.n0 = inputs.surfaceRefractivity;
+        link.deltaN = WindowDeltaN;
+        const Prediction prediction = PredictTransmissionLoss(terrain, link, TimePercentages);
+        double gasPathKm = 0;
+        double azimuth = 0;
+        CPath(start, end).GetDistanceAzimuth(gasPathKm, azimuth);
+
+        result.end = RunEnd::Completed;
+        result.message = std::move(message);
+        result.profile = std::move(profile);
+        result.map = std::move(map);
+        result.prediction = MakePredictionStage(prediction, inputs, gasPathKm);
+    } catch (const TileHeaderError& error) {
+        CalcResult failed;
+        failed.end = RunEnd::TileHeaderError;
+        failed.message = error.what();
+        return failed;
+    }
+    return result;
+}

@@ -1,0 +1,241 @@
+#pragma once
+// The Calculate run without any toolkit: from a CalcInputs record to everything the window
+// shows afterwards (table lines, chart series with their point colours, axis settings, the
+// terrain map's pixels, label texts and colours), plus the raw numbers behind them for the
+// command line. The location feedback of the two location fields and the path summary
+// come from here too, so the window and morrowen-cli never disagree.
+//
+// Everything here is plain data: std::string, std::vector, doubles and an RGB struct. The
+// run holds no state between calls and shares nothing mutable, so runs may go on in
+// several threads at once (each builds its own terrain sources).
+
+#include "app/CalcInputs.h"
+#include "prediction/P452.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A colour, each channel 0..255.
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// One point of a chart series, with its own colour (and an empty label).
+struct ChartPoint {
+    double x = 0;
+    double y = 0;
+    Rgb colour;
+};
+
+struct ChartSeries {
+    std::string title;
+    std::vector<ChartPoint> points;
+};
+
+// ---------------------------------------------------------------------------------------
+// Location feedback (the change handlers of the two location fields) and path summary.
+
+struct HeightFeedback {
+    bool locationValid = false; // when false the path summary is not refreshed
+    // The label text: "TX ASL 123 m", "RX ASL 404 ft", "Invalid TX Locator",
+    // "Sea or missing data", "Invalid Data or RX located in Sea", each followed by
+    // "  (SU550880)" in the national grid format when the location is valid.
+    std::string text;
+    // The interpolated ground height in m, when the lookup gives one (above -9999).
+    std::optional<int> heightM;
+    // The sentence of a tile header with a bad number, read during the lookup (the label
+    // then shows the no-height text); empty otherwise.
+    std::string error;
+};
+
+// StartLocChange / EndLocChange: the label text for the transmitter / receiver field,
+// looking the height up in the tiles of terrainDirectory.
+HeightFeedback StartHeightFeedback(const CalcInputs& inputs,
+                                   const std::string& terrainDirectory = ".");
+HeightFeedback EndHeightFeedback(const CalcInputs& inputs,
+                                 const std::string& terrainDirectory = ".");
+
+struct PathSummary {
+    double distanceKm = 0;
+    double azimuthDeg = 0;     // at the transmitter towards the receiver, 0..360
+    double backAzimuthDeg = 0; // at the receiver towards the transmitter, 0..360
+    // "DX = 180.3 km  az = 338/157 deg" or "DX = 112.0 miles  az = 338/157 deg"
+    std::string text;
+};
+
+// UpdatePathLength: the summary, or an empty optional (label left alone) when either
+// location is invalid.
+std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs);
+
+// ---------------------------------------------------------------------------------------
+// The Calculate run.
+
+struct CalcRequest {
+    CalcInputs inputs;
+    int mapWidth = 323; // pixels of the terrain map image
+    int mapHeight = 323;
+    bool drawMap = true; // the command line has no map and skips the stage
+    std::string terrainDirectory = ".";
+};
+
+// The profile numbers behind the table and the chart (the CTerrain arrays, first
+// sampleCount entries).
+struct ProfileData {
+    int sampleCount = 0;
+    double spacingKm = 0;
+    int maxHeightM = 0;
+    int midBulgeM = 0;
+    int txTopM = 0;
+    int rxTopM = 0;
+    std::vector<int> hull; // sample indices of the hull points
+    std::vector<double> distanceKm;
+    std::vector<int> heightM; // antenna tops at both ends
+    std::vector<int> bulgeM;
+    std::vector<int> losM;
+    std::vector<int> fresnelM;
+};
+
+// Series order of both charts.
+enum ProfileSeriesIndex {
+    TerrainSeries,
+    EarthBulgeSeries,
+    LosLineSeries,
+    LowerFresnelSeries,
+    UpperFresnelSeries
+};
+enum PredictionSeriesIndex {
+    TotalLossSeries,
+    LosSeries,
+    DiffractionSeries,
+    TroposcatterSeries,
+    DuctingSeries
+};
+
+struct ProfileStage {
+    std::vector<std::string> tableLines; // "Range Height", then one line per sample
+    // "Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel", "Upper Fresnel"
+    std::array<ChartSeries, 5> series;
+    std::string leftAxisTitle; // "Height (m)" / "Height (ft)"; minimum and maximum manual
+    double leftAxisMin = 0;
+    double leftAxisMax = 0;
+    std::string bottomAxisTitle; // "Range (km)" / "Range (miles)"; automatic
+    ProfileData data;
+};
+
+enum class MapStatus {
+    Drawn,  // pixels hold the picture
+    NoGrid, // nothing to paint: "Could not load or display bitmap", the run went on
+};
+
+struct MapStage {
+    MapStatus status = MapStatus::NoGrid;
+    double cellSize = 0; // degrees per pixel, both directions
+    double west = 0;     // longitude of column 0
+    double south = 0;    // latitude of the window's south edge
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels; // width x height, row 0 at the top; empty unless Drawn
+};
+
+struct PredictionStage {
+    PathClass pathClass = PathClass::Failed;
+    std::string medianLossText; // MPL: "187 dB", or "------ dB" when Failed
+    // MPL's background: red below the reference level, yellow within 20 dB of it, lime 20 dB
+    // or more below; empty (the label's own colour) when Failed.
+    std::optional<Rgb> medianLossColour;
+    // "Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"; left axis automatic.
+    std::array<ChartSeries, 5> series;
+    bool legendVisible = false;
+    // "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting", then one line per
+    // percentage ("0.001   123.4,   120.1,   0.0,   0.0,   0.0 dB"); the header only when
+    // Failed.
+    std::vector<std::string> tableLines;
+    std::string pathTypeText; // PathType: "Trans Horizon Path", ..., "Problem in 452 Calculation"
+    std::optional<std::string> pathTypeShortText; // PTYPE; empty optional: unchanged
+    std::string gasLossText;                      // "Gas Loss = 1.7 dB"
+
+    // The numbers behind them. The five loss arrays hold one value per percentage, or
+    // nothing when Failed; analysis fields that the path class leaves unset are NaN.
+    PathParameters analysis;
+    std::vector<double> percentages;
+    std::vector<double> total;
+    std::vector<double> lineOfSight;
+    std::vector<double> diffraction;
+    std::vector<double> troposcatter;
+    std::vector<double> ducting;
+    std::optional<double> medianLossDb; // total at 50 %
+    double referenceLevelDb = 0;        // txGain + rxGain + 184.6
+    std::optional<double> marginDb;     // reference level - median loss
+    double gasLossDb = 0;
+    double gasPathKm = 0;
+};
+
+// Where the run ended.
+enum class RunEnd {
+    InvalidLocation, // a location does not parse: nothing changes, no message
+    InvalidInput,    // a numeric input lies outside its field's limits (or is not a number):
+                     // message holds the field's sentence; nothing changes
+    TileHeaderError, // message holds the header's sentence; nothing else changes
+    RasterProblem,   // "GTOPO30 Problem": the profile is shown, the rest is unchanged
+    Completed,       // every stage ran (message may hold "Could not load or display bitmap")
+};
+
+struct CalcResult {
+    RunEnd end = RunEnd::InvalidLocation;
+    // The message box to show, if any: "GTOPO30 Problem", "Could not load or display
+    // bitmap" (the run went on), a tile header sentence or an input's limits sentence.
+    std::optional<std::string> message;
+    std::optional<ProfileStage> profile;       // present unless the run ended before it
+    std::optional<MapStage> map;               // present when the map stage ran and went on
+    std::optional<PredictionStage> prediction; // present when Completed
+};
+
+// One Calculate run. Stages that did not run are empty optionals: their window contents
+// stay as the previous run left them.
+CalcResult RunCalculation(const CalcRequest& request);
+
+// ---------------------------------------------------------------------------------------
+// Pieces of the run, for callers that need only one of them.
+
+// The left-axis maximum, table lines and series of the profile stage from the profile's
+// numbers.
+ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs);
+
+// The prediction stage's texts, colours and series from a prediction, with the gas loss
+// over gasPathKm.
+PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInputs& inputs,
+                                    double gasPathKm);
+
+// Colour of MPL for a margin (reference level minus median loss) in dB.
+Rgb MarginColour(double marginDb);
+
+// The level the median loss is coloured against: txGain + rxGain + 0 + 228.6 - 24 - 20 dB
+// (flat-band loss for 1 W and a 1 dB noise figure), the terms added in this order.
+double ReferenceLevel(double txGainDbi, double rxGainDbi);
+
+// One line of the prediction table: percentage, then the five losses.
+std::string PredictionLine(double percentage, double total, double lineOfSight, double diffraction,
+                           double troposcatter, double ducting);
+
+// The header of the prediction table.
+inline constexpr const char* PredictionHeader =
+    "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting";
+inline constexpr const char* ProfileHeader = "Range Height";
+inline constexpr const char* NoMedianLossText = "------ dB";
+
+// PathType and PTYPE texts of a path class.
+std::string PathTypeText(PathClass pathClass);
+std::optional<std::string> PathTypeShortText(PathClass pathClass);
+
+// Gas loss over distanceKm for the frequency and water vapour density, dB, and its label.
+double GasLossDb(double frequencyGHz, double waterVapour, double distanceKm);
+std::string GasLossText(double gasLossDb);
+
+// Feet and miles of the window's display.
+inline constexpr double FeetPerMetre = 3.28084;
+inline constexpr double MilesPerKm = 0.6213881811967936;

@@ -1,0 +1,23 @@
+#pragma once
+// The two tables of the window ("Range Height ..." and "%Time, Predicted, ...") are saved
+// as plain text: every line followed by carriage return and line feed, then one more
+// line feed that ends the file. No byte-order mark, no translation of line ends.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The exact bytes of a saved table. An empty table gives a file of a single line feed.
+std::string SavedTableBytes(const std::vector<std::string>& lines);
+
+// Writes SavedTableBytes(lines) to `path`. The bytes go to a new temporary file in the
+// same folder, which is then renamed over the target: a failed write never leaves a half
+// file, and an existing file is replaced completely. Returns an empty string on success,
+// otherwise one sentence naming the file and the reason, e.g.
+// "Could not save the table to 'out/452.dat': No such file or directory."
+std::string WriteSavedTable(const std::filesystem::path& path,
+                            const std::vector<std::string>& lines);
+
+// The same for bytes already made (the command line writes its files only after the
+// whole run has succeeded).
+std::string WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes);

@@ -1,0 +1,185 @@
+#include "cli/Json.h"
+
+#include "cli/Inputs.h"
+#include "geo/Path.h"
+
+#include <cmath>
+
+namespace {
+
+Json NumberOrNull(double value) {
+    return std::isfinite(value) ? Json(value) : Json(nullptr);
+}
+
+Json ArrayOrNull(const std::vector<double>& values, bool present) {
+    if (!present) {
+        return nullptr;
+    }
+    Json array = Json::array();
+    for (double value : values) {
+        array.push_back(NumberOrNull(value));
+    }
+    return array;
+}
+
+Json LocationJson(const CLocator& location, const HeightFeedback& feedback) {
+    CLocator copy = location; // AsText(Maidenhead) rewrites the text of its location
+    return Json{{"valid", copy.IsValid()},
+                {"lat", copy.GetLatitude()},
+                {"lon", copy.GetLongitude()},
+                {"ground_m", feedback.heightM ? Json(*feedback.heightM) : Json(nullptr)},
+                {"text",
+                 {{"maidenhead", copy.AsText(LocatorFormat::Maidenhead)},
+                  {"national_grid", copy.AsText(LocatorFormat::NationalGrid)},
+                  {"degrees", copy.AsText(LocatorFormat::Degrees)},
+                  {"dms", copy.AsText(LocatorFormat::DegMinSec)}}}};
+}
+
+Json OptionalText(const std::optional<std::string>& text) {
+    return text ? Json(*text) : Json(nullptr);
+}
+
+} // namespace
+
+std::string PathClassName(PathClass pathClass) {
+    switch (pathClass) {
+    case PathClass::LineOfSight:
+        return "LineOfSight";
+    case PathClass::SubPathDiffraction:
+        return "SubPathDiffraction";
+    case PathClass::TransHorizon:
+        return "TransHorizon";
+    case PathClass::Failed:
+        break;
+    }
+    return "Failed";
+}
+
+Json AnalysisJson(const PathParameters& a) {
+    return Json{{"d", NumberOrNull(a.d)},         {"hts", NumberOrNull(a.hts)},
+                {"hrs", NumberOrNull(a.hrs)},     {"k50", NumberOrNull(a.k50)},
+                {"hst", NumberOrNull(a.hst)},     {"hsr", NumberOrNull(a.hsr)},
+                {"m", NumberOrNull(a.m)},         {"omega", NumberOrNull(a.omega)},
+                {"beta0", NumberOrNull(a.beta0)}, {"tau", NumberOrNull(a.tau)},
+                {"dlt", NumberOrNull(a.dlt)},     {"thetaT", NumberOrNull(a.thetaT)},
+                {"dlr", NumberOrNull(a.dlr)},     {"thetaR", NumberOrNull(a.thetaR)},
+                {"theta", NumberOrNull(a.theta)}, {"dct", NumberOrNull(a.dct)},
+                {"dcr", NumberOrNull(a.dcr)},     {"hm", NumberOrNull(a.hm)}};
+}
+
+Json PredictionJson(const Prediction& p) {
+    const bool filled = p.pathClass != PathClass::Failed;
+    return Json{{"path_class", static_cast<int>(p.pathClass)},
+                {"path_class_name", PathClassName(p.pathClass)},
+                {"percentages", ArrayOrNull(p.percentages, true)},
+                {"total_db", ArrayOrNull(p.total, filled)},
+                {"line_of_sight_db", ArrayOrNull(p.lineOfSight, filled)},
+                {"diffraction_db", ArrayOrNull(p.diffraction, filled)},
+                {"troposcatter_db", ArrayOrNull(p.troposcatter, filled)},
+                {"ducting_db", ArrayOrNull(p.ducting, filled)}};
+}
+
+Json LinkDocument(const LinkRun& run) {
+    const CalcInputs& in = run.inputs;
+    const std::optional<ProfileStage>& profile = run.result.profile;
+    const std::optional<PredictionStage>& stage = run.result.prediction;
+    Json doc;
+    doc["inputs"] = Json{{"tx", in.startText},
+                         {"rx", in.endText},
+                         {"format", FormatName(in.locationFormat)},
+                         {"frequency_ghz", in.frequency},
+                         {"tx_gain_dbi", in.txGain},
+                         {"rx_gain_dbi", in.rxGain},
+                         {"tx_mast_m", in.txMast},
+                         {"rx_mast_m", in.rxMast},
+                         {"n0", in.surfaceRefractivity},
+                         {"water_vapour_g_m3", in.waterVapour},
+                         {"k_factor", in.kFactor}};
+    doc["tx"] = LocationJson(MakeStartLocation(in), run.tx);
+    doc["rx"] = LocationJson(MakeEndLocation(in), run.rx);
+    doc["path"] = nullptr;
+    if (run.path) {
+        doc["path"] = Json{{"distance_km", run.path->distanceKm},
+                           {"azimuth_deg", run.path->azimuthDeg},
+                           {"back_azimuth_deg", run.path->backAzimuthDeg}};
+    }
+    doc["profile"] = nullptr;
+    if (profile) {
+        const ProfileData& p = profile->data;
+        doc["profile"] = Json{{"sample_count", p.sampleCount},
+                              {"spacing_km", p.spacingKm},
+                              {"max_height_m", p.maxHeightM},
+                              {"mid_bulge_m", p.midBulgeM},
+                              {"tx_top_m", p.txTopM},
+                              {"rx_top_m", p.rxTopM},
+                              {"hull", p.hull},
+                              {"distance_km", p.distanceKm},
+                              {"height_m", p.heightM},
+                              {"bulge_m", p.bulgeM},
+                              {"los_m", p.losM},
+                              {"fresnel_m", p.fresnelM}};
+    }
+    Prediction prediction;
+    if (stage) {
+        prediction.pathClass = stage->pathClass;
+        prediction.analysis = stage->analysis;
+        prediction.percentages = stage->percentages;
+        prediction.total = stage->total;
+        prediction.lineOfSight = stage->lineOfSight;
+        prediction.diffraction = stage->diffraction;
+        prediction.troposcatter = stage->troposcatter;
+        prediction.ducting = stage->ducting;
+    }
+    doc["analysis"] = AnalysisJson(prediction.analysis);
+    doc["prediction"] = PredictionJson(prediction);
+    const auto optionalNumber = [](const std::optional<double>& value) {
+        return value ? Json(*value) : Json(nullptr);
+    };
+    doc["median_loss_db"] = stage ? optionalNumber(stage->medianLossDb) : Json(nullptr);
+    doc["reference_level_db"] = stage ? Json(stage->referenceLevelDb) : Json(nullptr);
+    doc["margin_db"] = stage ? optionalNumber(stage->marginDb) : Json(nullptr);
+    doc["gas_loss_db"] = stage ? Json(stage->gasLossDb) : Json(nullptr);
+    doc["labels"] =
+        Json{{"path_length", run.path ? Json(run.path->text) : Json(nullptr)},
+             {"path_type", stage ? Json(stage->pathTypeText) : Json(nullptr)},
+             {"path_type_short", stage ? OptionalText(stage->pathTypeShortText) : Json(nullptr)},
+             {"median_loss", stage ? Json(stage->medianLossText) : Json(nullptr)},
+             {"gas_loss", stage ? Json(stage->gasLossText) : Json(nullptr)},
+             {"tx_height", run.tx.text},
+             {"rx_height", run.rx.text}};
+    doc["profile_lines"] = profile ? Json(profile->tableLines) : Json::array();
+    doc["prediction_lines"] = stage ? Json(stage->tableLines) : Json::array();
+    return doc;
+}
+
+Json ConvertDocument(CLocator location) {
+    if (!location.IsValid()) {
+        return Json{{"valid", false},  {"lat", nullptr},     {"lon", nullptr},
+                    {"text", nullptr}, {"easting", nullptr}, {"northing", nullptr}};
+    }
+    return Json{{"valid", true},
+                {"lat", location.GetLatitude()},
+                {"lon", location.GetLongitude()},
+                {"text",
+                 {{"maidenhead", location.AsText(LocatorFormat::Maidenhead)},
+                  {"national_grid", location.AsText(LocatorFormat::NationalGrid)},
+                  {"degrees", location.AsText(LocatorFormat::Degrees)},
+                  {"dms", location.AsText(LocatorFormat::DegMinSec)}}},
+                {"easting", location.GetEasting()},
+                {"northing", location.GetNorthing()}};
+}
+
+Json HeightOrNull(int heightM) {
+    return heightM > -9999 ? Json(heightM) : Json(nullptr);
+}
+
+Json HeightDocument(double lat, double lon, int interpolatedM, int nearestM) {
+    return Json{{"lat", lat},
+                {"lon", lon},
+                {"interpolated_m", HeightOrNull(interpolatedM)},
+                {"nearest_m", HeightOrNull(nearestM)}};
+}
+
+std::string DumpJson(const Json& document) {
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
+}

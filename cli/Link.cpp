@@ -1,0 +1,107 @@
+#include "cli/Link.h"
+
+#include "app/FormatFixed.h"
+#include "cli/Inputs.h"
+
+LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
+    LinkRun run;
+    run.inputs = inputs;
+    if (std::string problem = CheckLocations(inputs); !problem.empty()) {
+        run.status = ExitBadInput;
+        run.error = std::move(problem);
+        return run;
+    }
+    CalcRequest request;
+    request.inputs = inputs;
+    request.drawMap = false;
+    request.terrainDirectory = terrainDirectory;
+    run.result = RunCalculation(request);
+    switch (run.result.end) {
+    case RunEnd::Completed:
+        break;
+    case RunEnd::InvalidLocation: // checked above; kept for completeness
+    case RunEnd::InvalidInput:
+        run.status = ExitBadInput;
+        run.error = run.result.message.value_or("the inputs are not valid");
+        return run;
+    case RunEnd::TileHeaderError:
+    case RunEnd::RasterProblem:
+        run.status = ExitFailure;
+        run.error = run.result.message.value_or("the terrain could not be read");
+        return run;
+    }
+    run.tx = StartHeightFeedback(inputs, terrainDirectory);
+    run.rx = EndHeightFeedback(inputs, terrainDirectory);
+    for (const HeightFeedback* feedback : {&run.tx, &run.rx}) {
+        if (!feedback->error.empty()) {
+            run.status = ExitFailure;
+            run.error = feedback->error;
+            return run;
+        }
+    }
+    run.path = ComputePathSummary(inputs);
+    return run;
+}
+
+namespace {
+
+std::string MedianLine(const PredictionStage& prediction) {
+    std::string line = "Median Path Loss " + prediction.medianLossText;
+    line += "  (reference level " + FormatFixed(prediction.referenceLevelDb, 6, 1) + " dB";
+    if (prediction.marginDb) {
+        line += ", margin " + FormatFixed(*prediction.marginDb, 6, 1) + " dB";
+    }
+    return line + ")";
+}
+
+std::string PathTypeLine(const PredictionStage& prediction) {
+    std::string line = prediction.pathTypeText;
+    if (prediction.pathTypeShortText) {
+        line += " (" + *prediction.pathTypeShortText + ")";
+    }
+    return line;
+}
+
+} // namespace
+
+std::string LinkReport(const LinkRun& run) {
+    std::string report;
+    const auto add = [&report](const std::string& line) { report += line + "\n"; };
+    add(run.tx.text);
+    add(run.rx.text);
+    if (run.path) {
+        add(run.path->text);
+    }
+    if (run.result.prediction) {
+        const PredictionStage& prediction = *run.result.prediction;
+        add(PathTypeLine(prediction));
+        add(MedianLine(prediction));
+        add(prediction.gasLossText);
+    }
+    if (run.result.profile) {
+        add("");
+        for (const std::string& line : run.result.profile->tableLines) {
+            add(line);
+        }
+    }
+    if (run.result.prediction) {
+        add("");
+        for (const std::string& line : run.result.prediction->tableLines) {
+            add(line);
+        }
+    }
+    return report;
+}
+
+std::string LinkSummaryLine(const LinkRun& run) {
+    std::string line = run.path ? run.path->text : std::string();
+    if (run.result.prediction) {
+        const PredictionStage& prediction = *run.result.prediction;
+        line += "; " + prediction.pathTypeText + "; MPL " + prediction.medianLossText;
+        if (prediction.marginDb) {
+            line += " (margin " + FormatFixed(*prediction.marginDb, 6, 1) + " dB)";
+        }
+        line += "; " + prediction.gasLossText;
+    }
+    return line;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// One link run of the command line: the Calculate run plus the location feedback and the
+// path summary, exactly as the window computes them, and its text report.
+
+#include "app/Calculation.h"
+
+#include <optional>
+#include <string>
+
+// Exit statuses of morrowen-cli.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailure = 1;  // a malformed tile header, a file not written, a failed row
+inline constexpr int ExitBadInput = 2; // bad command line or input
+
+struct LinkRun {
+    int status = ExitOk; // ExitOk, or the status of error
+    std::string error;   // the sentence when status is not ExitOk
+    CalcInputs inputs;
+    CalcResult result; // Completed when status is ExitOk
+    HeightFeedback tx;
+    HeightFeedback rx;
+    std::optional<PathSummary> path;
+};
+
+// Runs one link over the tiles of terrainDirectory (no map is drawn). The numeric inputs
+// must already have passed their limits.
+LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory);
+
+// The report of `link`: height labels, path summary, path type, median loss, gas loss, then
+// the profile table and the prediction table, each line ended by '\n'.
+std::string LinkReport(const LinkRun& run);
+
+// One line (without '\n') of `batch`: summary, path type, median loss, gas loss.
+std::string LinkSummaryLine(const LinkRun& run);

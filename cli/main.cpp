@@ -1,0 +1,398 @@
+// morrowen-cli: the headless face of the Calculate run. Subcommands link, convert, height,
+// batch and predict; with --json each prints one JSON document and nothing else. Errors go
+// to standard error as one sentence; exit status 2 for bad input, 1 for anything else.
+
+#include "app/SavedTable.h"
+#include "cli/Batch.h"
+#include "cli/Csv.h"
+#include "cli/Inputs.h"
+#include "cli/Json.h"
+#include "cli/Link.h"
+#include "terrain/Gtopo30.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+int Fail(int status, const std::string& sentence) {
+    std::cerr << "morrowen-cli: " << sentence << "\n";
+    return status;
+}
+
+std::string Shortest(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The numeric options of the window's fields, as texts: checked after parsing so that every
+// refusal is the field's own sentence.
+struct NumericOptions {
+    std::array<std::string, NumericFields.size()> texts;
+    std::array<CLI::Option*, NumericFields.size()> options{};
+
+    // Adds the options of the fields whose option names are listed (all when empty).
+    void Add(CLI::App& command, std::initializer_list<const char*> only = {}) {
+        for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+            const NumericField& field = NumericFields[i];
+            bool wanted = only.size() == 0;
+            for (const char* name : only) {
+                wanted = wanted || std::string(name) == field.option;
+            }
+            if (!wanted) {
+                continue;
+            }
+            const std::string unit = field.unit[0] != '\0' ? std::string(" ") + field.unit : "";
+            const std::string help = std::string(field.label) + ": default " +
+                                     Shortest(field.defaultValue) + unit + ", " +
+                                     Shortest(field.min) + " to " + Shortest(field.max) +
+                                     (field.wholeNumber ? ", whole numbers" : "");
+            options[i] = command.add_option(std::string("--") + field.option, texts[i], help);
+        }
+    }
+
+    // Applies the given values to inputs; the first refusal's sentence, or empty.
+    std::string Apply(CalcInputs& inputs) const {
+        for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+            if (options[i] != nullptr && options[i]->count() > 0) {
+                std::string problem = SetNumericInput(inputs, NumericFields[i], texts[i]);
+                if (!problem.empty()) {
+                    return problem;
+                }
+            }
+        }
+        return {};
+    }
+};
+
+std::string CheckTerrainDirectory(const std::string& directory) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(directory, ec);
+    if (!std::filesystem::exists(status)) {
+        return "the terrain directory '" + directory + "' does not exist";
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return "the terrain directory '" + directory + "' is not a directory";
+    }
+    return {};
+}
+
+// A note (not an error) when the folder holds no tile at all: every height is then 0 m.
+void NoteMissingTiles(const std::string& directory) {
+    const CGTOPO30 source(directory);
+    for (int t = 0; t < TileCount; ++t) {
+        if (source.IsAvailable(t)) {
+            return;
+        }
+    }
+    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory
+              << "', so every height counts as 0 m\n";
+}
+
+std::optional<double> ParseDegrees(const std::string& text, double limit) {
+    const std::optional<double> value = ParseNumber(text);
+    if (!value || *value < -limit || *value > limit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct LinkCommand {
+    CalcInputs inputs;
+    NumericOptions numbers;
+    std::string format = "deg";
+    bool imperial = false;
+    bool flatEarth = false;
+    std::string terrainDirectory = ".";
+    std::string profileOut;
+    std::string predictionOut;
+    bool json = false;
+
+    int Run() {
+        if (auto code = FormatFromName(format)) {
+            inputs.locationFormat = *code;
+        } else {
+            return Fail(ExitBadInput, "the format '" + format + "' is not one of deg, ngr, loc");
+        }
+        if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        inputs.metric = !imperial;
+        inputs.flatEarth = flatEarth;
+        if (std::string problem = CheckLocations(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        NoteMissingTiles(terrainDirectory);
+        const LinkRun run = RunLink(inputs, terrainDirectory);
+        if (run.status != ExitOk) {
+            return Fail(run.status, run.error);
+        }
+        // Files only once everything has succeeded, each written whole or not at all.
+        if (!profileOut.empty()) {
+            if (std::string problem = WriteSavedTable(profileOut, run.result.profile->tableLines);
+                !problem.empty()) {
+                return Fail(ExitFailure, problem);
+            }
+        }
+        if (!predictionOut.empty()) {
+            if (std::string problem =
+                    WriteSavedTable(predictionOut, run.result.prediction->tableLines);
+                !problem.empty()) {
+                return Fail(ExitFailure, problem);
+            }
+        }
+        std::cout << (json ? DumpJson(LinkDocument(run)) + "\n" : LinkReport(run));
+        return ExitOk;
+    }
+};
+
+struct ConvertCommand {
+    std::string text;
+    std::string format = "deg";
+    bool json = false;
+
+    int Run() const {
+        const std::optional<int> code = FormatFromName(format);
+        if (!code) {
+            return Fail(ExitBadInput, "the format '" + format + "' is not one of deg, ngr, loc");
+        }
+        CLocator location(text, *code);
+        if (json) {
+            std::cout << DumpJson(ConvertDocument(location)) << "\n";
+        }
+        if (!location.IsValid()) {
+            return Fail(ExitBadInput, "the location '" + text + "' is not a valid " +
+                                          FormatDescription(*code) + " location");
+        }
+        if (!json) {
+            std::cout << "Maidenhead     " << location.AsText(LocatorFormat::Maidenhead) << "\n"
+                      << "National grid  " << location.AsText(LocatorFormat::NationalGrid) << "\n"
+                      << "Degrees        " << location.AsText(LocatorFormat::Degrees) << "\n"
+                      << "DMS            " << location.AsText(LocatorFormat::DegMinSec) << "\n"
+                      << "Easting        " << location.GetEasting() << "\n"
+                      << "Northing       " << location.GetNorthing() << "\n";
+        }
+        return ExitOk;
+    }
+};
+
+struct HeightCommand {
+    std::string latText;
+    std::string lonText;
+    std::string terrainDirectory = ".";
+    bool json = false;
+
+    int Run() const {
+        const std::optional<double> lat = ParseDegrees(latText, 90);
+        if (!lat) {
+            return Fail(ExitBadInput,
+                        "the latitude '" + latText + "' is not a number of degrees from -90 to 90");
+        }
+        const std::optional<double> lon = ParseDegrees(lonText, 180);
+        if (!lon) {
+            return Fail(ExitBadInput, "the longitude '" + lonText +
+                                          "' is not a number of degrees from -180 to 180");
+        }
+        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        NoteMissingTiles(terrainDirectory);
+        int interpolated = 0;
+        int nearest = 0;
+        try {
+            CGTOPO30 source(terrainDirectory);
+            interpolated = source.GetHeight(*lat, *lon, true);
+            nearest = source.GetHeight(*lat, *lon, false);
+        } catch (const TileHeaderError& error) {
+            return Fail(ExitFailure, error.what());
+        }
+        if (json) {
+            std::cout << DumpJson(HeightDocument(*lat, *lon, interpolated, nearest)) << "\n";
+        } else {
+            const auto show = [](int height) {
+                return height > -9999 ? std::to_string(height) + " m"
+                                      : std::string("none (sea or missing data)");
+            };
+            std::cout << "Interpolated height  " << show(interpolated) << "\n"
+                      << "Nearest node height  " << show(nearest) << "\n";
+        }
+        return ExitOk;
+    }
+};
+
+struct PredictCommand {
+    std::string profileIn;
+    std::string latText;
+    NumericOptions numbers;
+    std::string predictionOut;
+    bool json = false;
+
+    int Run() {
+        CalcInputs inputs;
+        if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        const std::optional<double> lat = ParseDegrees(latText, 90);
+        if (!lat) {
+            return Fail(ExitBadInput,
+                        "the latitude '" + latText + "' is not a number of degrees from -90 to 90");
+        }
+        std::string error;
+        const std::optional<UserProfile> profile = ReadProfileFile(profileIn, error);
+        if (!profile) {
+            return Fail(ExitBadInput, error);
+        }
+        LinkParameters link;
+        link.latitudeDeg = *lat;
+        link.frequencyGHz = inputs.frequency;
+        link.txGainDbi = inputs.txGain;
+        link.rxGainDbi = inputs.rxGain;
+        link.txHeightM = inputs.txMast;
+        link.rxHeightM = inputs.rxMast;
+        link.n0 = inputs.surfaceRefractivity;
+        link.deltaN = 12.0;
+        const Prediction prediction =
+            PredictTransmissionLoss(profile->distanceKm, profile->groundM, link, TimePercentages);
+        // The same table the window fills; no gas loss is asked for here.
+        const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
+        if (!predictionOut.empty()) {
+            if (std::string problem = WriteSavedTable(predictionOut, stage.tableLines);
+                !problem.empty()) {
+                return Fail(ExitFailure, problem);
+            }
+        }
+        if (json) {
+            const Json document{{"analysis", AnalysisJson(prediction.analysis)},
+                                {"prediction", PredictionJson(prediction)}};
+            std::cout << DumpJson(document) << "\n";
+        } else {
+            for (const std::string& line : stage.tableLines) {
+                std::cout << line << "\n";
+            }
+        }
+        return ExitOk;
+    }
+};
+
+// CLI11's message as one sentence: first letter lower case, no full stop.
+std::string Sentence(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == '.')) {
+        message.pop_back();
+    }
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z' &&
+        !(message.size() > 1 && message[1] >= 'A' && message[1] <= 'Z')) {
+        message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    }
+    return message;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Morrowen Calculator on the command line: basic transmission loss of a "
+                 "point-to-point link after ITU-R P.452 over GTOPO30-layout terrain tiles",
+                 "morrowen-cli"};
+    app.require_subcommand(1);
+
+    LinkCommand link;
+    CLI::App* linkApp = app.add_subcommand("link", "one link: profile, prediction and tables");
+    linkApp->add_option("--tx", link.inputs.startText, "transmitter location")->required();
+    linkApp->add_option("--rx", link.inputs.endText, "receiver location")->required();
+    linkApp->add_option("--format", link.format, "location format: deg (default), ngr, loc");
+    link.numbers.Add(*linkApp);
+    linkApp->add_flag("--imperial", link.imperial, "tables in feet and miles");
+    linkApp->add_flag("--flat-earth", link.flatEarth, "profile chart without the earth bulge");
+    linkApp->add_option("--terrain-dir", link.terrainDirectory,
+                        "folder of the terrain tiles (default: the working directory)");
+    linkApp->add_option("--profile-out", link.profileOut, "save the profile table to FILE");
+    linkApp->add_option("--prediction-out", link.predictionOut,
+                        "save the prediction table to FILE");
+    linkApp->add_flag("--json", link.json, "print one JSON document");
+
+    ConvertCommand convert;
+    CLI::App* convertApp =
+        app.add_subcommand("convert", "one location in every format, with easting and northing");
+    convertApp->add_option("TEXT", convert.text, "the location")->required();
+    convertApp->add_option("--format", convert.format, "format of TEXT: deg (default), ngr, loc");
+    convertApp->add_flag("--json", convert.json, "print one JSON document");
+
+    HeightCommand height;
+    CLI::App* heightApp =
+        app.add_subcommand("height", "interpolated and nearest-node ground height");
+    heightApp->add_option("LAT", height.latText, "latitude, degrees north (south negative)")
+        ->required();
+    heightApp->add_option("LON", height.lonText, "longitude, degrees east (west negative)")
+        ->required();
+    heightApp->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles");
+    heightApp->add_flag("--json", height.json, "print one JSON document");
+
+    BatchOptions batch;
+    std::string threadsText;
+    CLI::App* batchApp = app.add_subcommand("batch", "many links from a CSV file, one a row");
+    batchApp->add_option("FILE", batch.file, "CSV file: a header of link option names, then rows")
+        ->required();
+    batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles");
+    batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
+    batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)");
+
+    PredictCommand predict;
+    CLI::App* predictApp =
+        app.add_subcommand("predict", "the prediction over a profile of your own");
+    predictApp
+        ->add_option("--profile-in", predict.profileIn,
+                     "CSV file: distance km, ground height m, one point a line")
+        ->required();
+    predictApp->add_option("--lat", predict.latText, "transmitter latitude, degrees")->required();
+    predict.numbers.Add(*predictApp, {"freq", "tx-gain", "rx-gain", "tx-mast", "rx-mast", "n0"});
+    predictApp->add_option("--prediction-out", predict.predictionOut,
+                           "save the prediction table to FILE");
+    predictApp->add_flag("--json", predict.json, "print the analysis and prediction as JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {
+            return app.exit(e); // --help
+        }
+        return Fail(ExitBadInput, Sentence(e.what()));
+    }
+
+    if (linkApp->parsed()) {
+        return link.Run();
+    }
+    if (convertApp->parsed()) {
+        return convert.Run();
+    }
+    if (heightApp->parsed()) {
+        return height.Run();
+    }
+    if (predictApp->parsed()) {
+        return predict.Run();
+    }
+    if (!threadsText.empty()) {
+        const std::optional<double> threads = ParseNumber(threadsText);
+        if (!threads || *threads < 0 || *threads > 1024 || *threads != static_cast<int>(*threads)) {
+            return Fail(ExitBadInput, "the thread count '" + threadsText +
+                                          "' is not a whole number from 0 to 1024");
+        }
+        batch.threads = static_cast<int>(*threads);
+    }
+    if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
+        return Fail(ExitBadInput, problem);
+    }
+    NoteMissingTiles(batch.terrainDirectory);
+    std::string error;
+    const int status = RunBatch(batch, std::cout, error);
+    if (status == ExitBadInput) {
+        return Fail(status, error);
+    }
+    return status;
+}
