@@ -1,0 +1,97 @@
+// Ducting and layer reflection: a fixed coupling loss between the antennas and the
+// anomalous structure, a loss inside the structure that depends on the time percentage and
+// the angular distance, and gaseous absorption. P.452 eqs. (46) to (56).
+
+#include "prediction/P452.h"
+#include "prediction/P452Detail.h"
+
+#include <cmath>
+
+using namespace p452;
+
+namespace {
+
+// Over-sea coupling correction at one terminal, eq. (49).
+double OverSeaCoupling(double omega, double dc, double dl, double hs) {
+    if (omega >= 0.75 && dc <= dl && dc <= 5) {
+        return -3 * std::exp(-0.25 * dc * dc) * (1 + std::tanh(0.07 * (50 - hs)));
+    }
+    return 0;
+}
+
+// Site-shielding loss at one terminal, eq. (48): only a horizon angle above 0.1 mrad per
+// km of horizon distance shields the site.
+double SiteShielding(double f, double theta, double dl) {
+    const double excess = theta - ShieldingAnglePerKm * dl;
+    if (excess > 0) {
+        return 20 * std::log10(1 + 361 * excess * std::sqrt(f * dl)) +
+               264 * excess * std::pow(f, DuctingFrequencyExponent);
+    }
+    return 0;
+}
+
+double Smaller(double a, double b) {
+    return a < b ? a : b;
+}
+
+} // namespace
+
+DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
+    const double d = params.d;
+    const double ae = MeanEarthRadiusKm * params.k50;
+
+    // Fixed coupling loss, eq. (47).
+    const double act = OverSeaCoupling(params.omega, params.dct, params.dlt, params.hts);
+    const double acr = OverSeaCoupling(params.omega, params.dcr, params.dlr, params.hrs);
+    const double ast = SiteShielding(f, params.thetaT, params.dlt);
+    const double asr = SiteShielding(f, params.thetaR, params.dlr);
+    const double af = DuctingCouplingDb + 20 * std::log10(f) +
+                      20 * std::log10(params.dlt + params.dlr) + ast + asr + act + acr;
+
+    // Path geometry correction, eqs. (55) and (55a).
+    double alpha = -0.6 - 3.5e-9 * std::pow(d, 3.1) * params.tau;
+    if (alpha < -3.4) {
+        alpha = -3.4;
+    }
+    const double roots = std::sqrt(params.hts - params.hst) + std::sqrt(params.hrs - params.hsr);
+    double mu2 = std::pow(d * d / (0.002 * ae * roots * roots), alpha);
+    if (mu2 > 1) {
+        mu2 = 1;
+    }
+
+    // Terrain roughness correction, eqs. (56) and (56a).
+    double di = d - params.dlt - params.dlr;
+    if (di > 40) {
+        di = 40;
+    }
+    const double mu3 = params.hm <= 10 ? 1 : std::exp(-4.6e-5 * (params.hm - 10) * (43 + 6 * di));
+
+    // Time percentage of the path's anomalous propagation and the exponent of A(p),
+    // eqs. (54) and (53a).
+    const double beta = params.beta0 * mu2 * mu3;
+    const double logBeta = std::log10(beta);
+    const double gamma =
+        1.076 / std::pow(2.0058 - logBeta, 1.012) *
+        std::exp(-(9.51 - 4.8 * logBeta + 0.198 * logBeta * logBeta) * 1e-6 * std::pow(d, 1.13));
+
+    // Specific attenuation inside the structure and the angular distance corrected for the
+    // site shielding, eqs. (51) and (52).
+    const double gammaD = 0.05 * ae * std::pow(f, DuctingFrequencyExponent);
+    const double thetaPrime = d / ae + Smaller(params.thetaT, ShieldingAnglePerKm * params.dlt) +
+                              Smaller(params.thetaR, ShieldingAnglePerKm * params.dlr);
+
+    const double ag = GasSpecificAttenuation(f, LandSeaWaterVapour(params.omega)) * d;
+    return {af, gammaD * thetaPrime, ag, beta, gamma, 1.2 + 0.0037 * d};
+}
+
+double p452::DuctingAt(const DuctingTerms& terms, double p) {
+    // Time-percentage variability, eq. (53), and the loss inside the structure, eq. (50).
+    const double ratio = p / terms.beta;
+    const double a = -12 + terms.slope * std::log10(ratio) + 12 * std::pow(ratio, terms.gamma);
+    const double ad = terms.structure + a;
+    return terms.fixedCoupling + ad + terms.gas; // eq. (46)
+}
+
+double DuctingLoss(double p, double f, const PathParameters& params) {
+    return DuctingAt(PrepareDucting(f, params), p);
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// Inside the prediction library: the constants of the method, and each mechanism split into
+// the part that is the same for every time percentage of a prediction and the part that is
+// not. The public loss functions are the two parts called in a row, and the driver calls
+// the first part once per prediction, so both give bit-identical results.
+
+#include "prediction/P452.h"
+
+#include <span>
+#include <vector>
+
+namespace p452 {
+
+// Mean earth radius of the prediction, km (the path geometry uses its own radius).
+inline constexpr double MeanEarthRadiusKm = 6371.0;
+// Wavelength in km times frequency in GHz (speed of light, rounded as the method has it).
+inline constexpr double WavelengthKmGHz = 0.0002998;
+// Radius of the first Fresnel zone, m, is this times sqrt(d1 d2 / (f d)) with km and GHz.
+inline constexpr double FresnelRadiusCoefficient = 17.392;
+// Free-space loss at 1 GHz over 1 km, dB.
+inline constexpr double FreeSpaceLossAt1GHz1KmDb = 92.5;
+// Constant of the fixed coupling loss of ducting, dB.
+inline constexpr double DuctingCouplingDb = 102.45;
+// Frequency exponent of the ducting site shielding and specific attenuation (not 1/3).
+inline constexpr double DuctingFrequencyExponent = 0.333;
+// Knife-edge parameter at and below which an edge costs nothing.
+inline constexpr double KnifeEdgeThreshold = -0.78;
+// Range of probabilities the inverse normal works on.
+inline constexpr double InverseNormalMin = 1e-6;
+inline constexpr double InverseNormalMax = 0.5;
+// Effective earth-radius factor standing for the beta0 % of time of anomalous refraction.
+inline constexpr double AnomalousKFactor = 3.0;
+// The median time percentage; percentages above it are treated as it by the diffraction.
+inline constexpr double MedianPercentage = 50.0;
+// Ducting enters the trans-horizon total only on paths longer than this, km.
+inline constexpr double DuctingMinPathKm = 20.0;
+// A profile must be longer than this to be predicted, km.
+inline constexpr double MinPathKm = 0.0001;
+// k50 = RefractivityCeiling / (RefractivityCeiling - deltaN).
+inline constexpr double RefractivityCeiling = 157.0;
+// Water vapour density of the troposcatter gas absorption, g/m3.
+inline constexpr double TroposcatterWaterVapour = 3.0;
+// Horizon angle, rad per km of horizon distance, below which a site is not shielded
+// (0.1 mrad/km).
+inline constexpr double ShieldingAnglePerKm = 0.0001;
+
+// Water vapour density of the line-of-sight, diffraction and ducting gas absorption, g/m3.
+inline double LandSeaWaterVapour(double omega) {
+    return 7.5 + 2.5 * omega;
+}
+
+// Every mechanism's time dependence goes through log10(p / 50).
+double LogPercentageRatio(double p);
+
+// Line of sight: free-space loss, multipath factor of log10(p/50) and gas absorption.
+struct LineOfSightTerms {
+    double freeSpace;
+    double multipathFactor;
+    double gas;
+};
+LineOfSightTerms PrepareLineOfSight(double f, double d, double omega);
+double LineOfSightAt(const LineOfSightTerms& terms, double logPercentageRatio);
+
+// The two three-edge losses of a profile: for k = 3 at once, for k50 when a percentage
+// first needs it.
+class DiffractionTerms {
+public:
+    DiffractionTerms(double f, const double* distances, const double* heights, int n, double k50);
+    // Excess diffraction loss not exceeded for p % of the time.
+    double At(double p, double beta0);
+
+private:
+    double f_;
+    const double* distances_;
+    const double* heights_;
+    int n_;
+    double k50_;
+    double lossBeta_;
+    double loss50_ = 0;
+    bool haveLoss50_ = false;
+};
+
+// Trans-horizon diffraction: free-space loss, factor of log10(p/50) and gas absorption
+// around the excess loss.
+struct TransHorizonDiffractionTerms {
+    double freeSpace;
+    double multipathFactor;
+    double gas;
+};
+TransHorizonDiffractionTerms PrepareTransHorizonDiffraction(double f, const PathParameters& params);
+double TransHorizonDiffractionAt(const TransHorizonDiffractionTerms& terms, double excessLoss,
+                                 double logPercentageRatio);
+
+// Troposcatter: everything but the time-percentage term.
+struct TroposcatterTerms {
+    double median;
+};
+TroposcatterTerms PrepareTroposcatter(double f, double d, double N0, double theta, double Gt,
+                                      double Gr);
+double TroposcatterAt(const TroposcatterTerms& terms, double logPercentageRatio);
+
+// Ducting: everything but A(p).
+struct DuctingTerms {
+    double fixedCoupling; // Af
+    double structure;     // gamma_d theta'
+    double gas;           // Ag
+    double beta;          // time percentage of anomalous propagation of the path, %
+    double gamma;         // exponent of A(p)
+    double slope;         // 1.2 + 0.0037 d
+};
+DuctingTerms PrepareDucting(double f, const PathParameters& params);
+double DuctingAt(const DuctingTerms& terms, double p);
+
+// The driver over ground heights (groundHeightM.size() == distanceKm.size(), heights at
+// every point, ends included). Writes percentages.size() values into each non-null output
+// (all five null or all non-null) and the record into analysis when it is not null.
+struct LossOutputs {
+    double* total = nullptr;
+    double* lineOfSight = nullptr;
+    double* diffraction = nullptr;
+    double* troposcatter = nullptr;
+    double* ducting = nullptr;
+};
+PathClass PredictOverGround(std::span<const double> distanceKm, std::vector<double> groundHeightM,
+                            const LinkParameters& link, std::span<const double> percentages,
+                            const LossOutputs& out, PathParameters* analysis);
+
+// The driver over a profile whose end heights are the antenna tops: ground = top - mast at
+// the ends. sampleCount larger than either array is an unusable profile.
+PathClass PredictOverTops(int sampleCount, std::span<const double> distanceKm,
+                          std::span<const int> topHeightM, const LinkParameters& link,
+                          std::span<const double> percentages, const LossOutputs& out,
+                          PathParameters* analysis);
+
+// The Prediction record over ground heights or antenna tops.
+Prediction MakePrediction(std::span<const double> percentages,
+                          const auto& predict /* (const LossOutputs&, PathParameters*) */) {
+    Prediction result;
+    result.percentages.assign(percentages.begin(), percentages.end());
+    const std::size_t m = percentages.size();
+    result.total.resize(m);
+    result.lineOfSight.resize(m);
+    result.diffraction.resize(m);
+    result.troposcatter.resize(m);
+    result.ducting.resize(m);
+    const LossOutputs out{result.total.data(), result.lineOfSight.data(), result.diffraction.data(),
+                          result.troposcatter.data(), result.ducting.data()};
+    result.pathClass = predict(out, &result.analysis);
+    if (result.pathClass == PathClass::Failed) {
+        result.total.clear();
+        result.lineOfSight.clear();
+        result.diffraction.clear();
+        result.troposcatter.clear();
+        result.ducting.clear();
+    }
+    return result;
+}
+
+} // namespace p452
