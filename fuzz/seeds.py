@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the committed seed corpora of the fuzz targets (fuzz/corpus/<target>/).
+
+Each seed is a small, hand-made input in the layout its target reads (see the comment at
+the top of each fuzz_*.cpp). Run from anywhere: python3 fuzz/seeds.py
+"""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def locator():
+    # First byte: index into the target's code table (0..3 the formats, 6 the code 7).
+    seeds = {
+        'maidenhead8': (0, b'JO30EM55'), 'maidenhead6': (0, b'jo30em'),
+        'maidenhead4': (0, b'KN09'), 'maidenhead_bad': (0, b'SR00AA'),
+        'grid8': (1, b'SU550880'), 'grid12': (1, b'SU5500088000'), 'grid4': (1, b'sd61'),
+        'grid_far': (1, b'JZ9999'), 'degrees': (2, b'51.5N 1.2 W'),
+        'degrees_exp': (2, b'5.15e1 n 1.2e0 w'), 'degrees_edge': (2, b'90 S 180 E'),
+        'degrees_bad': (2, b'-51.5N 1.2E'), 'dms': (3, b'51 30 0 N 2 15 0 W'),
+        'nocode': (6, b'51.5N 1.2 W'),
+    }
+    for name, (code, text) in seeds.items():
+        write('fuzz_locator', name, bytes([code]) + text)
+
+
+def formatfixed():
+    # 8 bytes of the double, 4 of the precision, 4 of the digit count (little-endian).
+    cases = {
+        'example_120': (1.23, 2, 2), 'example_12': (1.23, 6, 1), 'example_100': (99.5, 3, 0),
+        'example_0001': (0.001, 4, 3), 'example_996': (99.6, 3, 0),
+        'example_005': (0.05, 6, 1), 'exponent': (12345678.0, 3, 0),
+        'negative': (-2.25, 8, 5), 'tiny': (5e-324, 17, 3),
+        'huge': (1.7976931348623157e308, 17, 3), 'nan': (math.nan, 3, 3),
+        'inf': (-math.inf, 3, 3), 'zero_digits': (0.0, 1, 7), 'neg_counts': (3.5, -4, -2),
+    }
+    for name, (v, p, d) in cases.items():
+        write('fuzz_formatfixed', name, struct.pack('<dii', v, p, d))
+
+
+def tile_params(flags, points, raster=0x3b, cell=9, profile=0x11, raw=(0.0, 0.0)):
+    """The 32 parameter bytes of fuzz_tiles: points are (lat, lon) in degrees."""
+    out = bytes([flags])
+    for lat, lon in points:
+        out += struct.pack('<HH', round((lat - 47.5) / 15 * 65535),
+                           round((lon + 12.5) / 19 * 65535))
+    out += bytes([raster, cell, profile])
+    out += struct.pack('<dd', *raw)
+    assert len(out) == 32
+    return out
+
+
+def dem(rows, cols, row_bytes, height):
+    data = bytearray(rows * row_bytes)
+    for r in range(rows):
+        for c in range(cols):
+            struct.pack_into('>h', data, r * row_bytes + 2 * c, height(r, c))
+    return bytes(data)
+
+
+def tiles():
+    # A one-degree grid over the whole tile: 14 rows from 61.5 N, 18 columns from 11.5 W,
+    # land rising to the east, sea (-9999) in the western two columns.
+    rows, cols = 14, 18
+    header = (b'NROWS 14\nNCOLS 18\nNBANDS 1\nNBITS 16\nBANDROWBYTES 36\n'
+              b'TOTALROWBYTES 36\nBANDGAPBYTES 0\nNODATA -9999\nULXMAP -11.5\n'
+              b'ULYMAP 61.5\nXDIM 1.0\nYDIM 1.0\n')
+    grid = dem(rows, cols, 36, lambda r, c: -9999 if c < 2 else 20 * c + 3 * r)
+    pts = [(52.2, -1.3), (57.0, -4.0), (47.9, 6.2)]
+    write('fuzz_tiles', 'good', tile_params(3, pts) + header + b'\0' + grid)
+    write('fuzz_tiles', 'good_interpolated_raster',
+          tile_params(9 | 4, pts, raw=(95.0, 10.0)) + header + b'\0' + grid)
+    write('fuzz_tiles', 'raw_fold', tile_params(4, pts, raw=(130.0, 176.0)) + header + b'\0' + grid)
+    # Two-by-two cell of the interpolation example: NW 100, NE 200, SW 300, SE 400.
+    small = b'NROWS 2 NCOLS 2 TOTALROWBYTES 4 NODATA -9999 ULXMAP -2 ULYMAP 53 XDIM 1 YDIM 1'
+    write('fuzz_tiles', 'square', tile_params(3, [(53.0, -2.0), (52.5, -1.5), (52.75, -1.75)])
+          + small + b'\0' + struct.pack('>hhhh', 100, 200, 300, 400))
+    crlf = header.replace(b'\n', b'\r\n').replace(b' ', b'\t')
+    write('fuzz_tiles', 'crlf_tabs', tile_params(1, pts) + crlf + b'\0' + grid)
+    write('fuzz_tiles', 'not_a_number', tile_params(3, pts) + b'NROWS abc NCOLS 18' + b'\0' + grid)
+    write('fuzz_tiles', 'out_of_range',
+          tile_params(3, pts) + b'NROWS 99999999999 NCOLS 18' + b'\0' + grid)
+    write('fuzz_tiles', 'no_dims', tile_params(3, pts) + b'NROWS 14 NCOLS 18 TOTALROWBYTES 36'
+          + b'\0' + grid)
+    write('fuzz_tiles', 'huge_offsets', tile_params(3, pts) + b'NROWS 2147483647 NCOLS 2147483647 '
+          b'TOTALROWBYTES 2147483647 ULXMAP -12 ULYMAP 62 XDIM 0.0001 YDIM 0.0001' + b'\0' + grid)
+    write('fuzz_tiles', 'negative_dims', tile_params(3, pts) + header.replace(b'XDIM 1.0', b'XDIM -1')
+          .replace(b'YDIM 1.0', b'YDIM -1e-300') + b'\0' + grid)
+    write('fuzz_tiles', 'special_numbers', tile_params(3, pts) + b'NROWS 14 NCOLS 18 '
+          b'TOTALROWBYTES 36 ULXMAP nan ULYMAP inf XDIM 1e400 YDIM 1e-400' + b'\0' + grid)
+    write('fuzz_tiles', 'short_dem', tile_params(3, pts) + header + b'\0' + grid[:40])
+    write('fuzz_tiles', 'empty', b'')
+
+
+def numedit():
+    # Even first byte: SetValue of the double with Decimals and IntegerEdit; odd: a text.
+    values = {
+        'freq': (1.2968, 3, 0), 'gain': (20.0, 1, 0), 'mast': (15.6, 0, 1), 'n0': (320.0, 3, 0),
+        'wvd': (7.5, 3, 0), 'tiny': (2e-7, 0, 0), 'million': (1234567.0, 3, 0),
+        'small_general': (0.00002, 2, 0), 'zero_one': (0.0, 1, 0), 'negative': (-0.05, 1, 0),
+        'decimals_high': (3.14159, 99, 0), 'decimals_low': (2.5, -7, 0),
+        'largest': (1.7976931348623157e308, 0, 0), 'nan': (math.nan, 2, 0),
+    }
+    for name, (x, d, whole) in values.items():
+        write('fuzz_numedit', 'value_' + name, bytes([0]) + struct.pack('<di', x, d)
+              + bytes([whole]))
+    texts = {'plain': b'1.2968', 'exponent': b'1e3', 'point_first': b'.5', 'blanks': b'  -7.5 ',
+             'minus': b'-', 'plus': b'+', 'e_only': b'1e', 'letters': b'12a', 'comma': b'1,5',
+             'overflow': b'1e400', 'underflow': b'1e-400', 'unicode': '١٢'.encode(),
+             'empty': b''}
+    for name, text in texts.items():
+        write('fuzz_numedit', 'text_' + name, bytes([1]) + text)
+
+
+if __name__ == '__main__':
+    locator()
+    formatfixed()
+    tiles()
+    numedit()
