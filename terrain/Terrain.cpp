@@ -1,0 +1,173 @@
+#include "terrain/Terrain.h"
+
+#include "geo/Earth.h"
+#include "terrain/Gtopo30.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Paths on the earth are at most half its circumference (about 20000 km); anything much
+// longer is not a path, and the spacing loop is kept short.
+constexpr double MaxPathKm = 1e6;
+
+// Wavelength numerator: c in units that give metres from GHz.
+constexpr double WavelengthMetreGHz = 0.2998;
+
+// A double truncated toward zero to an int, kept within the int range; NaN gives 0.
+int ToInt(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(value);
+}
+
+int ClampedSum(int a, int b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+// Height of the chord-to-arc sagitta term 1000 x sqrt(R^2 - u^2), m, truncated. A chord
+// longer than the effective earth's diameter (a small k on a long path) has no arc over it;
+// the square root is then taken of 0 rather than of a negative number.
+double ArcTerm(double radiusKm, double offsetKm) {
+    const double radicand = radiusKm * radiusKm - offsetKm * offsetKm;
+    return std::trunc(1000 * std::sqrt(std::max(0.0, radicand)));
+}
+
+} // namespace
+
+CTerrain::SampleSpacing CTerrain::SpacingFor(double pathKm) {
+    SampleSpacing result{0.25, 0};
+    if (!(pathKm >= 0) || pathKm > MaxPathKm) {
+        return result;
+    }
+    while (pathKm / result.spacingKm > MaxSamples) {
+        result.spacingKm += 0.25;
+    }
+    result.count = std::min(ToInt(std::floor(pathKm / result.spacingKm)), int{MaxSamples});
+    return result;
+}
+
+CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+                   int txMast, int rxMast, const std::string& directory)
+    : bulge(MaxSamples, 0), height(MaxSamples, 0), distance(MaxSamples, 0.0),
+      hullIndex(MaxSamples, -1), fresnel(MaxSamples, 0), losLine(MaxSamples, 0), kFactor(kFactor),
+      frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
+    {
+        CGTOPO30 sites(directory);
+        const auto ground = [&sites](const CLocator& site) {
+            const int g = sites.GetHeight(site.GetLatitude(), site.GetLongitude(), true);
+            return g == sites.NoDataValue() || g == sites.OutsideValue() ? 0 : g;
+        };
+        txTop = ClampedSum(txMast, ground(txLocation));
+        rxTop = ClampedSum(rxMast, ground(rxLocation));
+    }
+    SampleProfile(directory);
+    hullCount = BuildLosLine();
+}
+
+CTerrain::~CTerrain() = default;
+
+void CTerrain::SampleProfile(const std::string& directory) {
+    maxHeight = 0;
+    CGTOPO30 samples(directory);
+    double pathKm = 0;
+    double azimuthDeg = 0;
+    path.GetDistanceAzimuth(pathKm, azimuthDeg);
+    const SampleSpacing spacing = SpacingFor(pathKm);
+    const int n = spacing.count;
+    const double radiusKm = EarthRadiusKm * kFactor;
+    const double half = pathKm / 2;
+    const double c0 = ArcTerm(radiusKm, half);
+
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        distance[k] = i * spacing.spacingKm;
+        const double d = distance[k];
+        if (i == 0) {
+            height[k] = txTop;
+            bulge[k] = 0;
+        } else if (i == n - 1) {
+            height[k] = rxTop;
+            bulge[k] = 0;
+        } else {
+            double lat = 0;
+            double lon = 0;
+            path.PointAlongPath(d, lat, lon);
+            height[k] = samples.GetHeight(lat, lon, true);
+            bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
+        }
+        // Sea and areas without data lie at sea level.
+        if (height[k] == samples.NoDataValue() || height[k] == samples.OutsideValue()) {
+            height[k] = 0;
+        }
+        maxHeight = std::max(maxHeight, height[k]);
+    }
+    sampleCount = n;
+    midBulge = ToInt(pathKm * pathKm * 125 / radiusKm);
+}
+
+int CTerrain::BuildLosLine() {
+    const int n = sampleCount;
+    const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    int count = 0;
+    if (n >= 2) {
+        // The taut line from the transmitter top to the receiver top over the bulged terrain:
+        // from each hull point, the next is the sample seen at the highest elevation angle
+        // (the nearest among equals).
+        int prev = 0;
+        double ref = txTop;
+        do {
+            double best = -9999;
+            int next = n - 1;
+            for (int k = prev + 1; k < n; ++k) {
+                const double e = static_cast<double>(height[at(k)]) + bulge[at(k)];
+                const double x = (distance[at(k)] - distance[at(prev)]) * 1000;
+                const double angle = std::atan2(e - ref, x);
+                if (angle > best) {
+                    best = angle;
+                    next = k;
+                }
+            }
+            hullIndex[at(count)] = next;
+            ++count;
+            prev = next;
+            ref = static_cast<double>(height[at(next)]) + bulge[at(next)];
+        } while (prev != n - 1);
+
+        // Ray height and first Fresnel radius, hull segment by hull segment.
+        const double lambda = WavelengthMetreGHz / frequency; // m
+        const double curvature = 2 * kFactor * EarthRadiusKm;
+        int a = 0;
+        for (int h = 0; h < count; ++h) {
+            const int b = hullIndex[at(h)];
+            const double L = (distance[at(b)] - distance[at(a)]) * 1000;
+            const double rise = static_cast<double>(height[at(b)]) - height[at(a)];
+            for (int k = a; k < b; ++k) {
+                const double x = (distance[at(k)] - distance[at(a)]) * 1000;
+                fresnel[at(k)] = x > 0 && x < L
+                                     ? ToInt(std::floor(std::sqrt(lambda * x * (L - x) / L) + 0.5))
+                                     : 0;
+                losLine[at(k)] = ToInt(std::trunc(height[at(a)] + x * rise / L -
+                                                  0.001 * x * (L - x) / curvature + 0.5));
+            }
+            a = b;
+        }
+    }
+    if (n >= 1) {
+        losLine[at(n - 1)] = height[at(n - 1)];
+        fresnel[at(n - 1)] = 0;
+    }
+    return count;
+}

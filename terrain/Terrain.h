@@ -1,0 +1,62 @@
+#pragma once
+
+#include "geo/Locator.h"
+#include "geo/Path.h"
+
+#include <string>
+#include <vector>
+
+// Terrain profile of one link: the great-circle path from the transmitter to the receiver cut
+// into equally spaced samples, each with its distance, height, earth bulge, the height of the
+// ray strung over the highest obstacles and the first Fresnel radius round it. Everything is
+// computed in the constructor; afterwards the object is read only. Not copyable.
+//
+// Heights, bulges, ray heights and Fresnel radii are whole metres, distances kilometres.
+// Missing terrain (no-data or outside, at a sample or at a site) counts as 0 m.
+class CTerrain {
+public:
+    // Capacity of every array, whatever the path length.
+    static constexpr int MaxSamples = 2000;
+
+    // Sample spacing (km) and sample count of a path of pathKm: 0.25 km, grown in steps of
+    // 0.25 km while pathKm / spacing exceeds MaxSamples; count = floor(pathKm / spacing).
+    // A length that is negative, not a number or beyond a million km gives no samples.
+    struct SampleSpacing {
+        double spacingKm;
+        int count;
+    };
+    static SampleSpacing SpacingFor(double pathKm);
+
+    // tx, rx: valid locations. kFactor: effective earth-radius factor (0.1 .. 10000 in the
+    // window). frequencyGHz: radio frequency. txMast, rxMast: antenna heights above ground, m.
+    // directory: where the terrain tiles lie ("." the working directory).
+    // Throws TileHeaderError when a tile header holds a bad number.
+    CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+             int txMast, int rxMast, const std::string& directory = ".");
+    CTerrain(const CTerrain&) = delete;
+    CTerrain& operator=(const CTerrain&) = delete;
+    virtual ~CTerrain();
+
+    // Only the first sampleCount entries have meaning (the first hullCount of hullIndex).
+    std::vector<int> bulge;       // earth bulge above the chord between the sites, m
+    std::vector<int> height;      // [0] txTop, [n-1] rxTop, terrain between, m above sea
+    std::vector<double> distance; // from the transmitter, km: i x spacing
+    std::vector<int> hullIndex;   // sample indices of the hull points; -1 past the last
+    std::vector<int> fresnel;     // first Fresnel radius of the hull segment, m
+    std::vector<int> losLine;     // ray height with the bulge taken out, m
+    int maxHeight = 0;            // largest height, at least 0
+    int midBulge = 0;             // small-angle bulge at mid-path, trunc(D^2 x 125 / R)
+    int sampleCount = 0;
+    double kFactor;
+    double frequency; // GHz
+    int hullCount = 0;
+    CPath path;
+    CLocator txLocation;
+    CLocator rxLocation;
+    int txTop = 0; // ground height at the transmitter plus its mast, m
+    int rxTop = 0;
+
+private:
+    void SampleProfile(const std::string& directory);
+    int BuildLosLine();
+};

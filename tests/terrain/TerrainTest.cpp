@@ -1,0 +1,198 @@
+#include "TileFixture.h"
+
+#include "geo/Locator.h"
+#include "terrain/Terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double K = 1.333;
+
+CLocator Degrees(double lat, double lon) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.12f %c %.12f %c", std::fabs(lat), lat < 0 ? 'S' : 'N',
+                  std::fabs(lon), lon < 0 ? 'W' : 'E');
+    return CLocator(text, LocatorFormat::Degrees);
+}
+
+// The point pathKm due north of (lat, lon) on the 6378.16 km sphere.
+CLocator NorthOf(double lat, double lon, double pathKm) {
+    return Degrees(lat + pathKm / 6378.16 * 180 / Pi, lon);
+}
+
+// The ray strung over the hull never passes below the terrain: with the bulge added to
+// both, height[k] <= losLine[k], to the metre of rounding.
+void ExpectRayClearsTerrain(const CTerrain& t) {
+    for (int k = 0; k < t.sampleCount; ++k) {
+        EXPECT_LE(t.height[k], t.losLine[k] + 1) << "sample " << k;
+    }
+}
+
+} // namespace
+
+TEST(CTerrain, SpacingKeepsAtMost2000Samples) {
+    struct Case {
+        double pathKm;
+        double spacingKm;
+        int count;
+    };
+    const Case cases[] = {
+        {10, 0.25, 40},
+        {500, 0.25, 2000},
+        {500.1, 0.5, 1000},
+        {1000, 0.5, 2000},
+        {1200, 0.75, 1600},
+        {20037.5, 10.25, 1954}, // half the circumference: ceil(40.075) x 0.25 km
+        {0.3, 0.25, 1},
+        {0.2, 0.25, 0},
+        {0, 0.25, 0},
+        {-1, 0.25, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0.25, 0},
+        {std::numeric_limits<double>::infinity(), 0.25, 0},
+        {1e300, 0.25, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pathKm);
+        const CTerrain::SampleSpacing s = CTerrain::SpacingFor(c.pathKm);
+        EXPECT_EQ(s.spacingKm, c.spacingKm);
+        EXPECT_EQ(s.count, c.count);
+    }
+}
+
+// No tiles: every height is missing and counts as 0 m. Masts of 10 m at both ends.
+TEST(CTerrain, FlatPathOf10Km) {
+    TempDir dir;
+    const CTerrain t(Degrees(52, -1), NorthOf(52, -1, 10.1), K, 1.3, 10, 10, dir.Path());
+    ASSERT_EQ(t.sampleCount, 40);
+    EXPECT_DOUBLE_EQ(t.distance[39], 9.75);
+    EXPECT_EQ(t.txTop, 10);
+    EXPECT_EQ(t.rxTop, 10);
+    EXPECT_EQ(t.height[0], 10);
+    EXPECT_EQ(t.height[20], 0);
+    EXPECT_EQ(t.height[39], 10);
+    EXPECT_EQ(t.maxHeight, 10);
+    EXPECT_EQ(t.bulge[0], 0);
+    EXPECT_EQ(t.bulge[39], 0);
+    // Nothing rises above the line between the antenna tops: the last sample is the only
+    // hull point.
+    ASSERT_EQ(t.hullCount, 1);
+    EXPECT_EQ(t.hullIndex[0], 39);
+    EXPECT_EQ(t.hullIndex[1], -1);
+    // L = 9750 m, wavelength 0.2998 / 1.3 = 0.2306 m: at 4750 m sqrt(0.2306 x 4750 x 5000 /
+    // 9750) = 23.7, so 24 m, and the same at 5000 m.
+    EXPECT_EQ(t.fresnel[0], 0);
+    EXPECT_EQ(t.fresnel[19], 24);
+    EXPECT_EQ(t.fresnel[20], 24);
+    EXPECT_EQ(t.fresnel[39], 0);
+    // Ray 10 m at both ends less the curvature term 0.001 x 4750 x 5000 / (2 x 1.333 x
+    // 6378.16) = 1.40 m at sample 19: trunc(10 - 1.40 + 0.5) = 9.
+    EXPECT_EQ(t.losLine[0], 10);
+    EXPECT_EQ(t.losLine[19], 9);
+    EXPECT_EQ(t.losLine[39], 10);
+    ExpectRayClearsTerrain(t);
+}
+
+// Level ground, masts of 0 m and a k so large (333.33: R = 2.1 million km) that the bulge
+// stays below 0.01 m: every sample is seen at the same angle 0, and the nearest wins each
+// time, so every sample becomes a hull point.
+TEST(CTerrain, EqualAnglesTakeTheNearestSample) {
+    TempDir dir;
+    const CTerrain t(Degrees(52, -1), NorthOf(52, -1, 10.1), 333.33, 1.3, 0, 0, dir.Path());
+    ASSERT_EQ(t.sampleCount, 40);
+    ASSERT_EQ(t.hullCount, 39);
+    for (int k = 0; k < 39; ++k) {
+        EXPECT_EQ(t.hullIndex[k], k + 1);
+        EXPECT_EQ(t.bulge[k], 0);
+        EXPECT_EQ(t.fresnel[k], 0); // every segment is one sample long
+        EXPECT_EQ(t.losLine[k], 0);
+    }
+}
+
+TEST(CTerrain, MidPathBulgeOf50Km) {
+    TempDir dir;
+    const CTerrain t(Degrees(52, -1), NorthOf(52, -1, 50.1), K, 1.3, 10, 10, dir.Path());
+    ASSERT_EQ(t.sampleCount, 200);
+    // R = 6378.16 x 1.333 = 8502.087 km. midBulge = trunc(50.1^2 x 125 / R) = trunc(36.9);
+    // bulge[100] at 25 km: trunc(8502087.28) - trunc(8502087.28 - 25.05^2 / (2R) x 1000) =
+    // 8502087 - 8502050 = 37.
+    EXPECT_EQ(t.midBulge, 36);
+    EXPECT_EQ(t.bulge[100], 37);
+    EXPECT_EQ(t.bulge[0], 0);
+    EXPECT_EQ(t.bulge[199], 0);
+}
+
+// A small k on a long path: the chord is longer than the effective earth's diameter
+// (R = 637.8 km, D = 1499.9 km). The arc term then takes the square root of 0 where its
+// radicand would be negative (which keeps the bulge continuous as k falls through the
+// point where R = D / 2). Far from the small-angle world, the ray line's curvature term no
+// longer matches the bulge, so the profile is not checked beyond its numbers.
+TEST(CTerrain, ChordLongerThanTheEffectiveDiameter) {
+    TempDir dir;
+    const CTerrain t(Degrees(0, 10), NorthOf(0, 10, 1499.9), 0.1, 1.3, 10, 10, dir.Path());
+    ASSERT_EQ(t.sampleCount, 1999);   // s = 0.75 km
+    EXPECT_EQ(t.bulge[100], 0);       // 75 km: 675 km from the middle, beyond R
+    EXPECT_GE(t.bulge[1000], 637815); // 50 m from the middle: 1000 R, to rounding
+    EXPECT_LE(t.bulge[1000], 637816);
+    EXPECT_EQ(t.midBulge, 440899); // trunc(1499.9^2 x 125 / 637.816)
+}
+
+TEST(CTerrain, ShortPaths) {
+    TempDir dir;
+    struct Case {
+        double pathKm;
+        int count;
+    };
+    const Case cases[] = {{0.3, 1}, {0.2, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pathKm);
+        const CTerrain t(Degrees(52, -1), NorthOf(52, -1, c.pathKm), K, 1.3, 15, 8, dir.Path());
+        EXPECT_EQ(t.sampleCount, c.count);
+        EXPECT_EQ(t.hullCount, 0);
+        EXPECT_EQ(t.hullIndex[0], -1);
+        if (c.count == 1) { // the transmitter antenna top alone
+            EXPECT_EQ(t.height[0], 15);
+            EXPECT_EQ(t.losLine[0], 15);
+            EXPECT_EQ(t.fresnel[0], 0);
+        }
+    }
+}
+
+// From a site at sea (10 N) north over a 300 m ridge to land of 20 m.
+TEST(CTerrain, RidgeBecomesAHullPoint) {
+    TempDir dir;
+    TileGrid grid; // in W020N40: rows 0.01 degree apart from 10.5 N down
+    grid.rows = 100;
+    grid.cols = 4;
+    grid.ulx = 1;
+    grid.uly = 10.5;
+    grid.xdim = 0.01;
+    grid.ydim = 0.01;
+    for (int r = 0; r < grid.rows; ++r) {
+        // Row r lies at 10.5 - 0.01 r: sea up to 10.02 N, the ridge at 10.04 to 10.06 N.
+        const std::int16_t h = r >= 48 ? -9999 : (r >= 44 && r <= 46 ? 300 : 20);
+        for (int c = 0; c < grid.cols; ++c) {
+            grid.samples.push_back(h);
+        }
+    }
+    WriteTile(dir, "W020N40", grid);
+    const CTerrain t(Degrees(10, 1.015), NorthOf(10, 1.015, 10.1), K, 1.3, 10, 10, dir.Path());
+    ASSERT_EQ(t.sampleCount, 40);
+    EXPECT_EQ(t.txTop, 10); // at sea: the mast alone
+    EXPECT_EQ(t.rxTop, 30);
+    EXPECT_EQ(t.height[1], 0); // sea counts as 0 m
+    EXPECT_EQ(t.maxHeight, 300);
+    ASSERT_GE(t.hullCount, 2);
+    const int first = t.hullIndex[0];
+    EXPECT_GE(t.height[first], 100); // on the ridge
+    EXPECT_EQ(t.fresnel[first], 0);
+    EXPECT_EQ(t.losLine[first], t.height[first]);
+    EXPECT_EQ(t.hullIndex[t.hullCount - 1], 39);
+    EXPECT_GT(t.fresnel[first / 2], 0); // between the hull points the zone opens again
+    ExpectRayClearsTerrain(t);
+}

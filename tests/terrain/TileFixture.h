@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+// A tile grid: header values and samples (row-major, north row first).
+struct TileGrid {
+    int rows = 0;
+    int cols = 0;
+    double ulx = 0;
+    double uly = 0;
+    double xdim = 0;
+    double ydim = 0;
+    int noData = -9999;
+    std::vector<std::int16_t> samples;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+// The samples as big-endian 16-bit words.
+std::string BigEndian(const std::vector<std::int16_t>& samples);
+// A header in the usual layout for grid (with or without its NODATA line).
+std::string HeaderText(const TileGrid& grid, bool withNoData = true);
+// NAME.HDR and NAME.DEM for grid in dir.
+void WriteTile(const TempDir& dir, const std::string& name, const TileGrid& grid,
+               bool withNoData = true);
+// A 2 x 2 grid of one value that covers catalogue entry t exactly.
+void WriteConstantTile(const TempDir& dir, int t, std::int16_t value);
