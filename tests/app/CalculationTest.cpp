@@ -1,0 +1,644 @@
+#include "app/Calculation.h"
+#include "app/SavedTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = fs::temp_directory_path() / ("morrowen-calc-" + std::to_string(::getpid()) + "-" +
+                                            info->test_suite_name() + "-" + info->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes a UKMAP tile of 9 x 9 nodes half a degree apart, from 54 N 2 W to 50 N 2 E:
+//   rows 0..4 (54 N .. 52 N): columns 0..2 (2 W .. 1 W) 100 m, 3..5 (0.5 W .. 0.5 E) 1 m,
+//                             6..8 (1 E .. 2 E) sea (-9999);
+//   rows 5..8 (51.5 N .. 50 N): -9998 m everywhere.
+// Between nodes of one block every interpolated lookup gives the block's height.
+void WriteTile(const fs::path& folder, const std::string& headerExtra = "") {
+    constexpr int n = 9;
+    std::ofstream hdr(folder / "UKMAP.HDR");
+    hdr << "NROWS 9\nNCOLS 9\nTOTALROWBYTES 18\nNODATA -9999\nULXMAP -2\nULYMAP 54\n"
+           "XDIM 0.5\nYDIM 0.5\n"
+        << headerExtra;
+    std::ofstream dem(folder / "UKMAP.DEM", std::ios::binary);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            std::int16_t h = -9998;
+            if (r <= 4) {
+                h = c <= 2 ? 100 : c <= 5 ? 1 : -9999;
+            }
+            const auto bits = static_cast<std::uint16_t>(h);
+            dem.put(static_cast<char>(bits >> 8));
+            dem.put(static_cast<char>(bits & 0xFF));
+        }
+    }
+}
+
+CalcInputs Inputs(const std::string& start, const std::string& end,
+                  int format = LocatorFormat::Degrees) {
+    CalcInputs inputs;
+    inputs.startText = start;
+    inputs.endText = end;
+    inputs.locationFormat = format;
+    return inputs;
+}
+
+constexpr Rgb Brown{128, 64, 0};
+constexpr Rgb Silver{192, 192, 192};
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Purple{128, 0, 128};
+constexpr Rgb Yellow{255, 255, 0};
+constexpr Rgb Teal{0, 128, 128};
+constexpr Rgb Blue{0, 0, 255};
+constexpr Rgb Lime{0, 255, 0};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Location feedback and path summary
+
+TEST(HeightFeedback, LabelTexts) {
+    TempDir dir;
+    WriteTile(dir.path);
+    struct Case {
+        const char* text;
+        int format;
+        bool metric;
+        bool transmitter;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"53N 1.5W", LocatorFormat::Degrees, true, true, "TX ASL 100 m"},
+        {"53N 1.5W", LocatorFormat::Degrees, false, true, "TX ASL 328 ft"}, // 328.084
+        {"53N 0W", LocatorFormat::Degrees, false, false, "RX ASL 3 ft"},    // 3.28
+        {"53N 1.5 E", LocatorFormat::Degrees, true, true, "Sea or missing data"},
+        {"53N 1.5 E", LocatorFormat::Degrees, true, false, "Invalid Data or RX located in Sea"},
+        {"58N 1W", LocatorFormat::Degrees, true, true, "Sea or missing data"}, // beyond the grid
+        // A block of -9998 m reads trunc(-9998 + 0.5) = -9997 m: above -9999, so a height.
+        {"51N 1W", LocatorFormat::Degrees, true, true, "TX ASL -9997 m"},
+        {"XYZ", LocatorFormat::Degrees, true, true, "Invalid TX Locator"},
+        {"XYZ", LocatorFormat::Degrees, true, false, "Invalid RX Locator"},
+        // SK500500 lies near 53.03 N 1.26 W, in the 100 m block.
+        {"SK500500", LocatorFormat::NationalGrid, true, true, "TX ASL 100 m  (SK500500)"},
+        {"SK500500", LocatorFormat::NationalGrid, true, false, "RX ASL 100 m  (SK500500)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.transmitter ? " TX" : " RX"));
+        CalcInputs inputs =
+            Inputs(c.transmitter ? c.text : "53N 1W", c.transmitter ? "53N 1W" : c.text, c.format);
+        inputs.metric = c.metric;
+        const HeightFeedback feedback = c.transmitter
+                                            ? StartHeightFeedback(inputs, dir.path.string())
+                                            : EndHeightFeedback(inputs, dir.path.string());
+        EXPECT_EQ(feedback.text, c.expected);
+        EXPECT_EQ(feedback.locationValid, std::string(c.text) != "XYZ");
+    }
+}
+
+TEST(HeightFeedback, SeaInNationalGridKeepsTheReference) {
+    TempDir dir;
+    WriteTile(dir.path);
+    // TG (east of the 1 E line at 53 N): TG 100 300 lies near 52.8 N 1.4 E, in the sea block.
+    const HeightFeedback feedback = StartHeightFeedback(
+        Inputs("TG100300", "TG100300", LocatorFormat::NationalGrid), dir.path.string());
+    EXPECT_EQ(feedback.text, "Sea or missing data  (TG100300)");
+    EXPECT_FALSE(feedback.heightM.has_value());
+}
+
+TEST(HeightFeedback, HeaderErrorIsReportedNotThrown) {
+    TempDir dir;
+    WriteTile(dir.path, "NROWS abc\n");
+    const HeightFeedback feedback =
+        StartHeightFeedback(Inputs("53N 1.5W", "53N 1W"), dir.path.string());
+    EXPECT_EQ(feedback.error, (dir.path / "UKMAP.HDR").string() + ": NROWS is not a number: 'abc'");
+    EXPECT_EQ(feedback.text, "Sea or missing data");
+}
+
+TEST(PathSummary, Texts) {
+    struct Case {
+        const char* start;
+        const char* end;
+        bool metric;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The description's example path, both directions.
+        {"51.5N 1.2 W", "53.0 N 2.2 W", true, "DX = 180.3 km  az = 338/157 deg"},
+        {"53.0 N 2.2 W", "51.5N 1.2 W", true, "DX = 180.3 km  az = 157/338 deg"},
+        {"52N 1W", "52N 1W", true, "DX = 0.0 km  az = 0/0 deg"},
+        // 0.8983 degrees of arc on 6378.16 km: 99.9996 km, 62.1 miles; due north and south.
+        {"52N 1W", "52.8983N 1W", false, "DX = 62.1 miles  az = 0/180 deg"},
+        // One degree north and 0.005 degrees west: azimuth 359.82, shown as 360.
+        {"52N 1W", "53N 1.005W", true, "DX = 111.3 km  az = 360/180 deg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " -> " + c.end);
+        CalcInputs inputs = Inputs(c.start, c.end);
+        inputs.metric = c.metric;
+        const std::optional<PathSummary> summary = ComputePathSummary(inputs);
+        ASSERT_TRUE(summary.has_value());
+        EXPECT_EQ(summary->text, c.expected);
+    }
+    EXPECT_FALSE(ComputePathSummary(Inputs("XYZ", "52N 1W")).has_value());
+    EXPECT_FALSE(ComputePathSummary(Inputs("52N 1W", "XYZ")).has_value());
+}
+
+// ---------------------------------------------------------------------------------------
+// Profile stage from hand-made profile numbers
+
+namespace {
+
+// Three samples 5 km apart: antenna tops 115 (15 m mast on 100 m) and 108 (8 m mast on
+// 100 m), a middle sample at 100 m with a bulge of 2 m, ray 110 m and Fresnel radius 24 m.
+ProfileData ThreeSamples() {
+    ProfileData data;
+    data.sampleCount = 3;
+    data.spacingKm = 5;
+    data.maxHeightM = 115;
+    data.midBulgeM = 1;
+    data.txTopM = 115;
+    data.rxTopM = 108;
+    data.hull = {2};
+    data.distanceKm = {0, 5, 10};
+    data.heightM = {115, 100, 108};
+    data.bulgeM = {0, 2, 0};
+    data.losM = {115, 110, 108};
+    data.fresnelM = {0, 24, 0};
+    return data;
+}
+
+std::vector<double> Ys(const ChartSeries& series) {
+    std::vector<double> ys;
+    for (const ChartPoint& point : series.points) {
+        ys.push_back(point.y);
+    }
+    return ys;
+}
+
+} // namespace
+
+TEST(ProfileStage, TablesAxesAndSeries) {
+    struct Case {
+        const char* name;
+        bool metric;
+        bool flatEarth;
+        std::vector<std::string> lines;
+        double axisMax;
+        std::vector<double> xs;
+        std::array<std::vector<double>, 5> ys; // Terrain, Bulge, LOS, Lower, Upper
+    };
+    // Imperial by hand: 5 km x 0.62138818 = 3.107 -> 3.11, 10 km -> 6.21; 115 m x 3.28084 +
+    // 0.5 = 377.8 -> 377; 100 m -> 328; 108 m -> 354; bulge 2 m -> 7.06 -> 7. Chart: terrain
+    // (100 + 2) x 3.28084 + 0.5 = 335.14568, ray trunc(112 x 3.28084 + 0.5) = 367, Fresnel
+    // 24 x 3.28084 = 78.74016.
+    const double xs5 = 5 * 0.6213881811967936;
+    const double xs10 = 10 * 0.6213881811967936;
+    const Case cases[] = {
+        {"metric",
+         true,
+         false,
+         {"Range Height", "0.00   115", "5.00   100", "10.00   108"},
+         1.5 * (115 + 1),
+         {0, 5, 10},
+         {{{100, 102, 100}, {0, 2, 0}, {115, 112, 108}, {115, 136, 108}, {115, 88, 108}}}},
+        {"metric flat earth",
+         true,
+         true,
+         {"Range Height", "0.00   115", "5.00   100", "10.00   108"},
+         1.5 * 115,
+         {0, 5, 10},
+         {{{100, 100, 100}, {0, 0, 0}, {115, 110, 108}, {115, 134, 108}, {115, 86, 108}}}},
+        {"imperial",
+         false,
+         false,
+         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         4.9 * (115 + 1),
+         {0, xs5, xs10},
+         {{{328.584, 335.14568, 328.584},
+           {0.5, 7.06168, 0.5},
+           {377, 367, 354},
+           {377.5, 367 + 78.74016 + 0.5, 354.5},
+           {377.5, 367 - 78.74016 + 0.5, 354.5}}}},
+        {"imperial flat earth keeps the bulge column",
+         false,
+         true,
+         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         4.9 * 115,
+         {0, xs5, xs10},
+         {{{328.584, 328.584, 328.584},
+           {0.5, 0.5, 0.5},
+           {377, 361, 354}, // trunc(110 x 3.28084 + 0.5) = 361
+           {377.5, 361 + 78.74016 + 0.5, 354.5},
+           {377.5, 361 - 78.74016 + 0.5, 354.5}}}},
+    };
+    const char* titles[5] = {"Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel",
+                             "Upper Fresnel"};
+    const Rgb colours[5] = {Brown, Silver, Black, Red, Red};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalcInputs inputs;
+        inputs.metric = c.metric;
+        inputs.flatEarth = c.flatEarth;
+        const ProfileStage stage = MakeProfileStage(ThreeSamples(), inputs);
+        EXPECT_EQ(stage.tableLines, c.lines);
+        EXPECT_EQ(stage.leftAxisTitle, c.metric ? "Height (m)" : "Height (ft)");
+        EXPECT_EQ(stage.bottomAxisTitle, c.metric ? "Range (km)" : "Range (miles)");
+        EXPECT_EQ(stage.leftAxisMin, 0);
+        EXPECT_NEAR(stage.leftAxisMax, c.axisMax, 1e-9);
+        for (int s = 0; s < 5; ++s) {
+            SCOPED_TRACE(titles[s]);
+            EXPECT_EQ(stage.series[s].title, titles[s]);
+            ASSERT_EQ(stage.series[s].points.size(), 3u);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(stage.series[s].points[i].x, c.xs[i], 1e-12);
+                EXPECT_NEAR(stage.series[s].points[i].y, c.ys[s][i], 1e-9) << "point " << i;
+                EXPECT_EQ(stage.series[s].points[i].colour, colours[s]);
+            }
+        }
+    }
+}
+
+TEST(ProfileStage, OneSampleTakesBothMastsOff) {
+    ProfileData data;
+    data.sampleCount = 1;
+    data.maxHeightM = 115;
+    data.distanceKm = {0};
+    data.heightM = {115};
+    data.bulgeM = {0};
+    data.losM = {115};
+    data.fresnelM = {0};
+    const ProfileStage stage = MakeProfileStage(data, CalcInputs{});
+    EXPECT_EQ(stage.tableLines, (std::vector<std::string>{"Range Height", "0.00   115"}));
+    EXPECT_EQ(Ys(stage.series[TerrainSeries]), std::vector<double>{92}); // 115 - 15 - 8
+}
+
+// ---------------------------------------------------------------------------------------
+// Prediction stage from hand-made results
+
+namespace {
+
+Prediction MadePrediction(PathClass pathClass, double median) {
+    Prediction p;
+    p.pathClass = pathClass;
+    p.percentages.assign(TimePercentages.begin(), TimePercentages.end());
+    for (std::size_t i = 0; i < p.percentages.size(); ++i) {
+        const double step = static_cast<double>(i);
+        p.total.push_back(median - 19 + step);
+        p.lineOfSight.push_back(100 + step);
+        p.diffraction.push_back(pathClass == PathClass::LineOfSight ? 0 : 150 + step);
+        p.troposcatter.push_back(pathClass == PathClass::TransHorizon ? 200 + step : 0);
+        p.ducting.push_back(pathClass == PathClass::TransHorizon ? 210 + step : 0);
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(PredictionStage, LineFormat) {
+    struct Case {
+        double p, total, los, diffraction, troposcatter, ducting;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.001, 123.44, 120.06, 0, 0, 0, "0.001   123.4,   120.1,   0.0,   0.0,   0.0 dB"},
+        {0.5, 99.96, 9.94, 1.25, 0.04, 0.05, "0.500   100.0,   9.9,   1.3,   0.0,   0.1 dB"},
+        // Four significant digits beat one decimal above 1000 dB; one decimal still shows.
+        {50, 1234.56, 234.56, 0, 0, 0, "50.000   1235.0,   234.6,   0.0,   0.0,   0.0 dB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(PredictionLine(c.p, c.total, c.los, c.diffraction, c.troposcatter, c.ducting),
+                  c.expected);
+    }
+}
+
+TEST(PredictionStage, MarginColours) {
+    // With 20 dBi at both ends the reference level is 40 dB above the constant 184.6 dB.
+    EXPECT_NEAR(ReferenceLevel(20, 20), 224.6, 1e-9);
+    EXPECT_NEAR(ReferenceLevel(0, 0), 184.6, 1e-9);
+    struct Case {
+        double margin;
+        Rgb colour;
+    };
+    const Case cases[] = {{-0.001, Red},    {-50, Red}, {0, Yellow},
+                          {19.999, Yellow}, {20, Lime}, {75, Lime}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.margin);
+        EXPECT_EQ(MarginColour(c.margin), c.colour);
+    }
+    // Through the stage: a median of 150 dB under the default gains, margin 74.6 dB.
+    const PredictionStage stage =
+        MakePredictionStage(MadePrediction(PathClass::TransHorizon, 150), CalcInputs{}, 10);
+    EXPECT_EQ(stage.medianLossText, "150 dB");
+    ASSERT_TRUE(stage.medianLossColour.has_value());
+    EXPECT_EQ(*stage.medianLossColour, Lime);
+    EXPECT_NEAR(*stage.marginDb, 74.6, 1e-9);
+}
+
+TEST(PredictionStage, SeriesByClassAndMechanisms) {
+    struct Case {
+        PathClass pathClass;
+        bool mechanisms;
+        std::array<std::size_t, 5> counts; // Total, LOS, Diffraction, Troposcatter, Ducting
+        const char* pathType;
+        const char* pathTypeShort;
+    };
+    const Case cases[] = {
+        {PathClass::TransHorizon,
+         false,
+         {20, 0, 0, 0, 0},
+         "Trans Horizon Path",
+         "Not Line of Sight"},
+        {PathClass::TransHorizon,
+         true,
+         {20, 0, 20, 20, 20},
+         "Trans Horizon Path",
+         "Not Line of Sight"},
+        {PathClass::LineOfSight, true, {20, 20, 20, 20, 20}, "Free Space Path", "Line of Sight"},
+        {PathClass::SubPathDiffraction,
+         true,
+         {20, 0, 20, 20, 20},
+         "Free Space Path with Sub-diffraction",
+         "Near Line of Sight"},
+        {PathClass::SubPathDiffraction,
+         false,
+         {20, 0, 0, 0, 0},
+         "Free Space Path with Sub-diffraction",
+         "Near Line of Sight"},
+    };
+    const Rgb colours[5] = {Purple, Yellow, Red, Teal, Blue};
+    const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pathType) + (c.mechanisms ? " with mechanisms" : ""));
+        CalcInputs inputs;
+        inputs.showMechanisms = c.mechanisms;
+        const PredictionStage stage =
+            MakePredictionStage(MadePrediction(c.pathClass, 180), inputs, 0);
+        EXPECT_EQ(stage.legendVisible, c.mechanisms);
+        for (int s = 0; s < 5; ++s) {
+            SCOPED_TRACE(titles[s]);
+            EXPECT_EQ(stage.series[s].title, titles[s]);
+            EXPECT_EQ(stage.series[s].points.size(), c.counts[s]);
+            for (const ChartPoint& point : stage.series[s].points) {
+                EXPECT_EQ(point.colour, colours[s]);
+            }
+        }
+        EXPECT_EQ(stage.pathTypeText, c.pathType);
+        EXPECT_EQ(stage.pathTypeShortText, std::optional<std::string>(c.pathTypeShort));
+        ASSERT_EQ(stage.tableLines.size(), 21u);
+        EXPECT_EQ(stage.tableLines[0], "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
+        // First row: 0.001 %, total 180 - 19 = 161, line of sight 100.
+        EXPECT_EQ(stage.tableLines[1].substr(0, 23), "0.001   161.0,   100.0,");
+        EXPECT_EQ(stage.tableLines[20].substr(0, 16), "50.000   180.0, ");
+        EXPECT_EQ(stage.medianLossText, "180 dB");
+    }
+    // The points sit at the percentages: 0.001 first, 50 last.
+    CalcInputs inputs;
+    inputs.showMechanisms = true;
+    const PredictionStage stage =
+        MakePredictionStage(MadePrediction(PathClass::LineOfSight, 180), inputs, 0);
+    EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
+    EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
+    EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
+    EXPECT_EQ(stage.series[DiffractionSeries].points.back().y, 0); // line of sight: 0 dB
+}
+
+TEST(PredictionStage, FailedShowsNoResults) {
+    Prediction failed;
+    failed.percentages.assign(TimePercentages.begin(), TimePercentages.end());
+    CalcInputs inputs;
+    inputs.showMechanisms = true;
+    const PredictionStage stage = MakePredictionStage(failed, inputs, 0);
+    EXPECT_EQ(stage.medianLossText, "------ dB");
+    EXPECT_FALSE(stage.medianLossColour.has_value());
+    EXPECT_FALSE(stage.medianLossDb.has_value());
+    EXPECT_FALSE(stage.marginDb.has_value());
+    for (const ChartSeries& series : stage.series) {
+        EXPECT_TRUE(series.points.empty()) << series.title;
+    }
+    EXPECT_FALSE(stage.legendVisible);
+    EXPECT_EQ(stage.tableLines, std::vector<std::string>{
+                                    "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting"});
+    EXPECT_EQ(stage.pathTypeText, "Problem in 452 Calculation");
+    EXPECT_FALSE(stage.pathTypeShortText.has_value());
+    EXPECT_EQ(stage.gasLossText, "Gas Loss = 0.0 dB");
+}
+
+TEST(PredictionStage, GasLoss) {
+    // Hand calculation at 1.2968 GHz and 7.5 g/m3: oxygen (6.09 / (f^2 + 0.227) + 0.00719 +
+    // 4.81 / ((f - 57)^2 + 1.5)) f^2 1e-3 = 0.0053804, water vapour (0.05 + 0.0021 x 7.5 +
+    // 3.6 / ((f - 22.2)^2 + 8.5)) f^2 x 7.5 x 1e-4 = 0.0000931: 0.0054735 dB/km.
+    struct Case {
+        double km;
+        double waterVapour;
+        const char* text;
+        double db;
+    };
+    const Case cases[] = {{0, 7.5, "Gas Loss = 0.0 dB", 0},
+                          {180.34769, 7.5, "Gas Loss = 1.0 dB", 0.98714},
+                          {1000, 7.5, "Gas Loss = 5.5 dB", 5.47354}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.km);
+        CalcInputs inputs;
+        inputs.waterVapour = c.waterVapour;
+        const PredictionStage stage =
+            MakePredictionStage(MadePrediction(PathClass::LineOfSight, 100), inputs, c.km);
+        EXPECT_EQ(stage.gasLossText, c.text);
+        EXPECT_NEAR(stage.gasLossDb, c.db, 1e-4);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The whole run over a synthetic tile
+
+TEST(Calculation, InvalidLocationChangesNothing) {
+    TempDir dir;
+    WriteTile(dir.path);
+    for (const auto& [start, end] :
+         {std::pair{"XYZ", "53N 1W"}, std::pair{"53N 1W", "53N 1.2 Q"}}) {
+        SCOPED_TRACE(std::string(start) + " / " + end);
+        CalcRequest request;
+        request.inputs = Inputs(start, end);
+        request.terrainDirectory = dir.path.string();
+        const CalcResult result = RunCalculation(request);
+        EXPECT_EQ(result.end, RunEnd::InvalidLocation);
+        EXPECT_FALSE(result.message.has_value());
+        EXPECT_FALSE(result.profile.has_value());
+        EXPECT_FALSE(result.map.has_value());
+        EXPECT_FALSE(result.prediction.has_value());
+    }
+}
+
+TEST(Calculation, InputOutsideItsLimitsChangesNothing) {
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.5N 1W");
+    request.inputs.frequency = 0.5;
+    const CalcResult result = RunCalculation(request);
+    EXPECT_EQ(result.end, RunEnd::InvalidInput);
+    EXPECT_EQ(result.message,
+              std::optional<std::string>("the frequency must be between 0.7 and 30 GHz"));
+    EXPECT_FALSE(result.profile.has_value());
+    EXPECT_FALSE(result.prediction.has_value());
+}
+
+TEST(Calculation, IdenticalLocationsHaveNoMapAndNoPrediction) {
+    TempDir dir;
+    WriteTile(dir.path);
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "53N 1.5W");
+    request.terrainDirectory = dir.path.string();
+    const CalcResult result = RunCalculation(request);
+    EXPECT_EQ(result.end, RunEnd::Completed);
+    EXPECT_EQ(result.message, std::optional<std::string>("Could not load or display bitmap"));
+    ASSERT_TRUE(result.map.has_value());
+    EXPECT_EQ(result.map->status, MapStatus::NoGrid);
+    EXPECT_TRUE(result.map->pixels.empty());
+    ASSERT_TRUE(result.profile.has_value());
+    EXPECT_EQ(result.profile->tableLines, std::vector<std::string>{"Range Height"}); // 0 samples
+    ASSERT_TRUE(result.prediction.has_value());
+    EXPECT_EQ(result.prediction->pathClass, PathClass::Failed);
+    EXPECT_EQ(result.prediction->pathTypeText, "Problem in 452 Calculation");
+    EXPECT_EQ(result.prediction->medianLossText, "------ dB");
+    EXPECT_EQ(result.prediction->gasLossText, "Gas Loss = 0.0 dB");
+}
+
+TEST(Calculation, TileHeaderErrorEndsTheRun) {
+    TempDir dir;
+    WriteTile(dir.path, "NROWS abc\n");
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.5N 1W");
+    request.terrainDirectory = dir.path.string();
+    const CalcResult result = RunCalculation(request);
+    EXPECT_EQ(result.end, RunEnd::TileHeaderError);
+    EXPECT_EQ(result.message, (dir.path / "UKMAP.HDR").string() + ": NROWS is not a number: 'abc'");
+    EXPECT_FALSE(result.profile.has_value());
+    EXPECT_FALSE(result.map.has_value());
+    EXPECT_FALSE(result.prediction.has_value());
+}
+
+TEST(Calculation, RasterProblemKeepsTheProfileOnly) {
+    TempDir dir;
+    WriteTile(dir.path);
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.5N 1W");
+    request.terrainDirectory = dir.path.string();
+    request.mapWidth = 20000; // 4e8 heights: more than the raster may take
+    request.mapHeight = 20000;
+    const CalcResult result = RunCalculation(request);
+    EXPECT_EQ(result.end, RunEnd::RasterProblem);
+    EXPECT_EQ(result.message, std::optional<std::string>("GTOPO30 Problem"));
+    EXPECT_TRUE(result.profile.has_value());
+    EXPECT_FALSE(result.map.has_value());
+    EXPECT_FALSE(result.prediction.has_value());
+}
+
+TEST(Calculation, FlatTileRun) {
+    TempDir dir;
+    WriteTile(dir.path);
+    // Due south from 53 N to 52.91 N along 1.5 W: 0.09 degrees of arc on 6378.16 km is
+    // 10.019 km, so 40 samples 0.25 km apart, the last at 9.75 km; the ground is 100 m.
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+    request.mapWidth = 10;
+    request.mapHeight = 10;
+    request.terrainDirectory = dir.path.string();
+    const CalcResult result = RunCalculation(request);
+    ASSERT_EQ(result.end, RunEnd::Completed);
+    EXPECT_FALSE(result.message.has_value());
+
+    ASSERT_TRUE(result.profile.has_value());
+    const ProfileStage& profile = *result.profile;
+    ASSERT_EQ(profile.tableLines.size(), 41u);
+    EXPECT_EQ(profile.tableLines[1], "0.00   115"); // 100 m + 15 m mast
+    EXPECT_EQ(profile.tableLines[2], "0.25   100");
+    EXPECT_EQ(profile.tableLines[40], "9.75   108"); // 100 m + 8 m mast
+    EXPECT_EQ(profile.series[TerrainSeries].points.front().y, 100);
+    EXPECT_EQ(profile.series[TerrainSeries].points.back().y, 100);
+    EXPECT_EQ(profile.data.spacingKm, 0.25);
+
+    // Map: the path spans 0.09 degrees of latitude only, so the pixel is 0.108 / 10 degrees;
+    // the path runs down column floor(0.1 x 10 + 0.5) = 1 in white, the rest is the 100 m
+    // block at the top of the colour scale, shown as 230, 69, 230.
+    ASSERT_TRUE(result.map.has_value());
+    const MapStage& map = *result.map;
+    EXPECT_EQ(map.status, MapStatus::Drawn);
+    EXPECT_NEAR(map.cellSize, 0.0108, 1e-12);
+    EXPECT_NEAR(map.south, 52.91 - 0.0108, 1e-9);
+    EXPECT_NEAR(map.west, -1.5 - 0.0108, 1e-9);
+    ASSERT_EQ(map.pixels.size(), 100u);
+    EXPECT_EQ(map.pixels[5 * 10 + 1], (Rgb{255, 255, 255}));
+    EXPECT_EQ(map.pixels[5 * 10 + 6], (Rgb{230, 69, 230}));
+
+    ASSERT_TRUE(result.prediction.has_value());
+    const PredictionStage& prediction = *result.prediction;
+    EXPECT_NE(prediction.pathClass, PathClass::Failed);
+    EXPECT_EQ(prediction.tableLines.size(), 21u);
+    EXPECT_EQ(prediction.percentages.size(), 20u);
+    EXPECT_EQ(prediction.gasLossText, "Gas Loss = 0.1 dB"); // 10.019 km x 0.0054735 dB/km
+    EXPECT_NEAR(prediction.gasPathKm, 10.0188, 1e-3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saved tables
+
+TEST(SavedTable, Bytes) {
+    EXPECT_EQ(SavedTableBytes({}), "\n");
+    EXPECT_EQ(SavedTableBytes({"Range Height", "0.00   115"}), "Range Height\r\n0.00   115\r\n\n");
+}
+
+TEST(SavedTable, SavingTwiceReplacesTheFileAndLeavesNoTemporary) {
+    TempDir dir;
+    const fs::path file = dir.path / "452.dat";
+    EXPECT_EQ(WriteSavedTable(file, {"first line that is long", "second", "third"}), "");
+    EXPECT_EQ(WriteSavedTable(file, {"short"}), "");
+    EXPECT_EQ(ReadAll(file), "short\r\n\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+TEST(SavedTable, FailuresNameTheFileAndTheReason) {
+    TempDir dir;
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.path / "missing" / "profile.dat", "No such file or directory"},
+        {dir.path, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(WriteSavedTable(c.path, {"Range Height"}),
+                  "Could not save the table to '" + c.path.string() + "': " + c.reason + ".");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 0);
+}
