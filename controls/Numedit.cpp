@@ -186,24 +186,14 @@ std::string ShortestGeneral15(double x) {
 }
 
 bool IsAllowedCharacter(QChar c) {
-    return c.isDigit() || c == u'+' || c == u'-' || c == u'E' || c == u'e' || c == u'.';
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' || c == u'e' ||
+           c == u'.';
 }
 
 // While one field runs its exit checks (its message box is open, or it takes the focus
 // back), the fields that lose the focus meanwhile do not check themselves: two wrong
 // fields would otherwise hand the focus and their messages to each other without end.
 bool exitCheckRunning = false;
-
-class ExitCheckGuard {
-public:
-    ExitCheckGuard() : outer_(exitCheckRunning) { exitCheckRunning = true; }
-    ~ExitCheckGuard() { exitCheckRunning = outer_; }
-    ExitCheckGuard(const ExitCheckGuard&) = delete;
-    ExitCheckGuard& operator=(const ExitCheckGuard&) = delete;
-
-private:
-    bool outer_;
-};
 
 void ShowFieldMessage(TNumEdit* field, const QString& text) {
     const auto& hook = NumEditMessageHook();
@@ -213,6 +203,14 @@ void ShowFieldMessage(TNumEdit* field, const QString& text) {
 }
 
 } // namespace
+
+TNumEditExitCheckPause::TNumEditExitCheckPause() : outer_(exitCheckRunning) {
+    exitCheckRunning = true;
+}
+
+TNumEditExitCheckPause::~TNumEditExitCheckPause() {
+    exitCheckRunning = outer_;
+}
 
 std::function<void(QWidget*, const QString&)>& NumEditMessageHook() {
     static std::function<void(QWidget*, const QString&)> hook = [](QWidget* field,
@@ -308,6 +306,12 @@ QString NumEditRangeMessage(double min, double max) {
              QString::fromStdString(ShortestGeneral15(max)));
 }
 
+QString NumEditWholeNumberMessage(double min, double max) {
+    return QStringLiteral("Value must be a whole number between %1 and %2")
+        .arg(QString::fromStdString(ShortestGeneral15(min)),
+             QString::fromStdString(ShortestGeneral15(max)));
+}
+
 QString NumEditNotNumberMessage(const QString& text) {
     return QStringLiteral("'") + text + QStringLiteral("' is not a valid numeric input.");
 }
@@ -343,7 +347,7 @@ double TNumEdit::GetValue() {
     if (const auto value = ParseNumEditText(text())) {
         return *value;
     }
-    const ExitCheckGuard guard;
+    const TNumEditExitCheckPause pause;
     ShowFieldMessage(this, NumEditNotNumberMessage(text()));
     selectAll();
     setFocus(Qt::OtherFocusReason);
@@ -354,38 +358,45 @@ void TNumEdit::SetValue(double x) {
     setText(FormatNumEditValue(x, decimals_, integerEdit_));
 }
 
-bool TNumEdit::CheckValue(QString* message) const {
+TNumEdit::CheckResult TNumEdit::Check(QString* message) const {
     const auto value = ParseNumEditText(text());
     if (!value) {
-        if (message) {
-            *message = NumEditNotNumberMessage(text());
-        }
-        return false;
+        *message = NumEditNotNumberMessage(text());
+        return CheckResult::NotANumber;
     }
     if (*value < min_ || *value > max_) {
-        if (message) {
-            *message = NumEditRangeMessage(min_, max_);
-        }
-        return false;
+        *message = NumEditRangeMessage(min_, max_);
+        return CheckResult::Refused;
     }
-    return true;
+    if (integerEdit_ && std::trunc(*value) != *value) {
+        *message = NumEditWholeNumberMessage(min_, max_);
+        return CheckResult::Refused;
+    }
+    return CheckResult::Passed;
+}
+
+bool TNumEdit::CheckValue(QString* message) const {
+    QString text;
+    const bool passed = Check(&text) == CheckResult::Passed;
+    if (message) {
+        *message = text;
+    }
+    return passed;
 }
 
 bool TNumEdit::ShowCheckFailure() {
-    const ExitCheckGuard guard;
-    const auto value = ParseNumEditText(text());
-    if (!value) {
-        ShowFieldMessage(this, NumEditNotNumberMessage(text()));
-        setFocus(Qt::OtherFocusReason);
-        return false;
+    const TNumEditExitCheckPause pause;
+    QString message;
+    const CheckResult result = Check(&message);
+    if (result == CheckResult::Passed) {
+        return true;
     }
-    if (*value < min_ || *value > max_) {
-        ShowFieldMessage(this, NumEditRangeMessage(min_, max_));
+    ShowFieldMessage(this, message);
+    if (result == CheckResult::Refused) {
         selectAll();
-        setFocus(Qt::OtherFocusReason);
-        return false;
     }
-    return true;
+    setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool TNumEdit::DoExit() {

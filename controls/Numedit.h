@@ -6,7 +6,8 @@
 //   Backspace, the cursor keys and copy, cut and paste keep working),
 // - formats a value written to it with a chosen number of decimals (SetValue),
 // - parses its text when the value is read (GetValue), and
-// - refuses to be left while its text is not a number from Min to Max: leaving the field
+// - refuses to be left while its text is not a number from Min to Max (a whole number with
+//   IntegerEdit): leaving the field
 //   (Tab, a click elsewhere, Up or Down) or pressing Enter shows the message and gives the
 //   focus back.
 // Up and Down move the focus to the previous and the next control, Escape undoes the last
@@ -64,12 +65,13 @@ public:
     // Replaces the text by x in the form the settings give (FormatNumEditValue).
     void SetValue(double x);
 
-    // Without any message: true when the text is a number from Min to Max (limits included).
-    // Otherwise false, and *message (when given) is the text the field would show.
+    // Without any message: true when the text is a number from Min to Max (limits included)
+    // and, with IntegerEdit, a whole number. Otherwise false, and *message (when given) is
+    // the text the field would show.
     bool CheckValue(QString* message = nullptr) const;
 
     // What leaving the field does when its text is wrong: the message, the selection of the
-    // whole text for a value out of range, and the focus back. Returns true when the text
+    // whole text for a number that is refused, and the focus back. Returns true when the text
     // passed. The window calls it before a calculation for the first field that fails.
     bool ShowCheckFailure();
 
@@ -85,6 +87,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    enum class CheckResult { Passed, NotANumber, Refused };
+    CheckResult Check(QString* message) const;
     // The checks of leaving the field; true when the text passed.
     bool DoExit();
 
@@ -92,6 +96,19 @@ private:
     double max_ = 10;
     double min_ = 0;
     bool integerEdit_ = false;
+};
+
+// While one of these lives, fields that lose the focus do not run their exit checks (the
+// window uses it while it changes pages on its own to show a field that failed).
+class TNumEditExitCheckPause {
+public:
+    TNumEditExitCheckPause();
+    ~TNumEditExitCheckPause();
+    TNumEditExitCheckPause(const TNumEditExitCheckPause&) = delete;
+    TNumEditExitCheckPause& operator=(const TNumEditExitCheckPause&) = delete;
+
+private:
+    bool outer_;
 };
 
 // The text TNumEdit::SetValue writes for x, with P = decimals + 2 significant digits:
@@ -113,5 +130,8 @@ std::optional<double> ParseNumEditText(const QString& text);
 // "Value must be between MIN and MAX", both in the shortest general form of up to 15
 // significant digits ("Value must be between 0.7 and 30").
 QString NumEditRangeMessage(double min, double max);
+// "Value must be a whole number between MIN and MAX": a field with IntegerEdit refuses a
+// fraction, so that the value used as a double and the value truncated to whole metres agree.
+QString NumEditWholeNumberMessage(double min, double max);
 // "'TEXT' is not a valid numeric input."
 QString NumEditNotNumberMessage(const QString& text);

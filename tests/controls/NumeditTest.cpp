@@ -172,22 +172,28 @@ TEST_F(NumEditTest, TextThatIsNotANumberKeepsTheFocus) {
 TEST_F(NumEditTest, ValueOutsideTheLimitsKeepsTheFocus) {
     struct Case {
         double min, max;
+        bool integerEdit;
         const char* text;
         const char* message; // empty: accepted, the focus moves on
     };
     const Case cases[] = {
-        {0.7, 30, "0.5", "Value must be between 0.7 and 30"}, // FREQ
-        {0.7, 30, "30.0001", "Value must be between 0.7 and 30"},
-        {0.1, 10000, "0.05", "Value must be between 0.1 and 10000"}, // Kfact
-        {0.7, 30, "0.7", ""},                                        // limits are accepted
-        {0.7, 30, "3e1", ""},
-        {0, 1000, "-0", ""},
+        {0.7, 30, false, "0.5", "Value must be between 0.7 and 30"}, // FREQ
+        {0.7, 30, false, "30.0001", "Value must be between 0.7 and 30"},
+        {0.1, 10000, false, "0.05", "Value must be between 0.1 and 10000"}, // Kfact
+        {0.7, 30, false, "0.7", ""},                                        // limits are accepted
+        {0.7, 30, false, "3e1", ""},
+        {0, 1000, false, "-0", ""},
+        // A mast height (whole metres) refuses a fraction; out of range it says so first.
+        {0, 30, true, "12.5", "Value must be a whole number between 0 and 30"},
+        {0, 30, true, "45.5", "Value must be between 0 and 30"},
+        {0, 30, true, "12.0", ""},
     };
     TNumEdit* f = fields_[0];
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         f->SetMinValue(c.min);
         f->SetMaxValue(c.max);
+        f->SetEditType(c.integerEdit);
         Focus(f);
         f->setText(c.text);
         QTest::keyClick(f, Qt::Key_Tab);

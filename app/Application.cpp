@@ -1,0 +1,18 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+
+#include <exception>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowMessage(nullptr, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowMessage(nullptr, QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}

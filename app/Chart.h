@@ -1,0 +1,138 @@
+#pragma once
+// A small charting layer on Qt Charts with just what the window's two charts need: area and
+// line series whose points carry colours, axis titles, manual or automatic limits, a
+// logarithmic bottom axis with a minor grid, an inverted left axis and a legend.
+//
+// Points are kept here and handed to Qt Charts in one go once the current event has been
+// handled (or when a reader such as AxisMinimum asks), so that a run adding thousands of
+// points does not redraw the chart for each one. Automatic limits are ours too: Qt Charts
+// has none, so the range of the points of the visible series is taken, widened by a margin.
+
+#include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+class QAbstractAxis;
+class QAreaSeries;
+class QLineSeries;
+class QLogValueAxis;
+class QValueAxis;
+
+class Chart : public QChartView {
+    Q_OBJECT
+public:
+    enum class Axis { Left, Bottom };
+    using SeriesId = int;
+
+    // A two-dimensional chart with the title, linear left and bottom axes, a white plot area
+    // and no legend.
+    explicit Chart(const QString& title, QWidget* parent = nullptr);
+    ~Chart() override;
+
+    // An area filled from 0 up to its points in the colour of its points, without division
+    // lines, with a line along its top (topLine, topLineWidth pixels). Before any point
+    // arrives the fill is `fill`.
+    SeriesId AddAreaSeries(const QString& title, QColor fill, QColor topLine, int topLineWidth);
+    // A line in the colour of its points (before any point arrives: `colour`), 1 pixel wide.
+    SeriesId AddLineSeries(const QString& title, QColor colour, bool inLegend = true);
+
+    // Removes every point of a series.
+    void Clear(SeriesId series);
+    // Adds a point. When all points of a series share one colour, the line or area is drawn
+    // in it; points of differing colours mark each point with its colour.
+    void AddPoint(SeriesId series, double x, double y, QColor colour);
+
+    void SetAxisTitle(Axis axis, const QString& title);
+    // The two manual limits (the automatic ones of the axis are switched off).
+    void SetAxisLimits(Axis axis, double minimum, double maximum);
+    void SetAxisMinimum(Axis axis, double minimum);
+    void SetAxisMaximum(Axis axis, double maximum);
+    // Switches the automatic minimum and maximum of the axis on or off; an automatic limit
+    // follows the points of the visible series, widened by `margin` of their span (for an
+    // automatic limit of a logarithmic axis, of the span of their logarithms).
+    void SetAxisAutomatic(Axis axis, bool automaticMinimum, bool automaticMaximum);
+    void SetAutomaticMargin(Axis axis, double fractionOfSpan);
+
+    // Makes the bottom axis logarithmic (base 10) from minimum to maximum, with major grid
+    // lines solid and `minorTicks` minor ticks per decade drawn dash-dotted.
+    void SetLogarithmicBottom(double minimum, double maximum, int minorTicks);
+    // Larger values lower down.
+    void SetLeftInverted(bool inverted);
+
+    void SetLegendVisible(bool visible);
+    void SetLegendAtBottom();
+    void SetBackground(QColor colour);
+
+    // Readers (they hand pending points to Qt Charts first).
+    int SeriesCount() const { return static_cast<int>(series_.size()); }
+    QString SeriesTitle(SeriesId series) const;
+    int PointCount(SeriesId series) const;
+    QList<QPointF> Points(SeriesId series) const;
+    QList<QColor> PointColours(SeriesId series) const;
+    QString AxisTitle(Axis axis) const;
+    double AxisMinimum(Axis axis);
+    double AxisMaximum(Axis axis);
+    bool IsAxisAutomatic(Axis axis, bool maximum) const;
+    bool IsLeftInverted() const;
+    bool IsBottomLogarithmic() const { return logBottom_ != nullptr; }
+    bool LegendVisible() const;
+    QChart* Plot() const { return chart(); }
+
+    // Hands pending points and automatic limits to Qt Charts now.
+    void Flush();
+
+private:
+    struct Series {
+        QString title;
+        bool area = false;
+        QColor layoutColour;
+        QLineSeries* line = nullptr;  // the line, or the upper edge of the area
+        QLineSeries* lower = nullptr; // area only: its lower edge at 0
+        QAreaSeries* fill = nullptr;  // area only
+        QLineSeries* top = nullptr;   // area only: the line along its top
+        QList<QPointF> points;
+        QList<QColor> colours;
+        bool dirty = false;
+    };
+    struct AxisState {
+        bool automaticMinimum = false;
+        bool automaticMaximum = false;
+        double margin = 0;
+        double minimum = 0;
+        double maximum = 1;
+    };
+
+    Series& At(SeriesId series);
+    const Series& At(SeriesId series) const;
+    AxisState& State(Axis axis) { return axis == Axis::Left ? left_ : bottom_; }
+    const AxisState& State(Axis axis) const { return axis == Axis::Left ? left_ : bottom_; }
+    QAbstractAxis* AxisOf(Axis axis) const;
+    void AttachAll(QAbstractAxis* axis);
+    void ScheduleFlush();
+    void ApplyRange(Axis axis);
+    void ApplyLinearTicks(QValueAxis* axis, double minimum, double maximum);
+
+    std::vector<Series> series_;
+    QValueAxis* leftAxis_ = nullptr;
+    QValueAxis* bottomAxis_ = nullptr;
+    QLogValueAxis* logBottom_ = nullptr;
+    AxisState left_;
+    AxisState bottom_;
+    bool flushScheduled_ = false;
+};
+
+// The nice tick step (1, 2 or 5 times a power of ten) that cuts span into about `ticks`
+// intervals; 1 for a span that is not positive and finite.
+double NiceTickStep(double span, int ticks);
+
+// The automatic range of data from low to high, widened by margin × (high - low) at each
+// end; a range of no width is widened to low - 1 .. high + 1.
+struct AxisRange {
+    double minimum;
+    double maximum;
+};
+AxisRange AutomaticRange(double low, double high, double margin);

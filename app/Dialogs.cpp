@@ -1,0 +1,62 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+void QtMessage(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent ? parent->window() : nullptr);
+    box.exec();
+}
+
+std::optional<QString> QtSaveFileName(QWidget* parent, const QString& proposed,
+                                      const QString& defaultSuffix, const QString& filter) {
+    QFileDialog dialog(parent ? parent->window() : nullptr);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!filter.isEmpty()) {
+        dialog.setNameFilter(filter);
+    }
+    const QFileInfo info(proposed);
+    dialog.setDirectory(info.isRelative() && !proposed.contains(QLatin1Char('/'))
+                            ? QDir::current()
+                            : info.absoluteDir());
+    dialog.selectFile(info.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+ShowMessageFunction& ShowMessageHook() {
+    static ShowMessageFunction hook = QtMessage;
+    return hook;
+}
+
+AskSaveFileNameFunction& AskSaveFileNameHook() {
+    static AskSaveFileNameFunction hook = QtSaveFileName;
+    return hook;
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    if (const auto& hook = ShowMessageHook()) {
+        hook(parent, text);
+    }
+}
+
+std::optional<QString> AskSaveFileName(QWidget* parent, const QString& proposed,
+                                       const QString& defaultSuffix, const QString& filter) {
+    if (const auto& hook = AskSaveFileNameHook()) {
+        return hook(parent, proposed, defaultSuffix, filter);
+    }
+    return std::nullopt;
+}

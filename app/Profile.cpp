@@ -1,0 +1,614 @@
+#include "Profile.h"
+
+#include "Aboutform.h"
+#include "Dialogs.h"
+#include "HelpWindow.h"
+#include "Numedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+const QColor Navy(0, 0, 128);
+const QColor Blue(0, 0, 255);
+const QColor Lime(0, 255, 0);
+const QColor ChartBackground(232, 236, 255);
+
+// Lets every text through, with its letters in upper case; the cursor stays where it was.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*pos*/) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent, const QColor& colour = QColor()) {
+    auto* label = new QLabel(text, parent);
+    if (colour.isValid()) {
+        SetTextColour(label, colour);
+    }
+    return label;
+}
+
+// The picture of the Calculate button: a dish on a mast sending waves.
+QIcon CalculateIcon() {
+    QPixmap pixmap(40, 34);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 2));
+    p.drawLine(QPointF(9, 33), QPointF(9, 14));
+    p.drawLine(QPointF(3, 33), QPointF(15, 33));
+    p.setBrush(QColor(220, 220, 220));
+    p.setPen(QPen(QColor(40, 40, 40), 1.2));
+    QPainterPath dish;
+    dish.moveTo(4, 4);
+    dish.quadTo(18, 12, 4, 22);
+    dish.closeSubpath();
+    p.drawPath(dish);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    for (int r = 0; r < 3; ++r) {
+        const double radius = 7 + 6 * r;
+        p.drawArc(QRectF(12 - radius, 13 - radius, 2 * radius, 2 * radius), -40 * 16, 80 * 16);
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+QFrame* NewPanel(QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    return panel;
+}
+
+} // namespace
+
+TMapImage::TMapImage(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TMapImage::SetImage(const QImage& image) {
+    image_ = image;
+    update();
+}
+
+void TMapImage::paintEvent(QPaintEvent* /*event*/) {
+    if (image_.isNull()) {
+        return;
+    }
+    QPainter p(this);
+    const QRect target(QPoint((width() - image_.width()) / 2, (height() - image_.height()) / 2),
+                       image_.size());
+    p.drawImage(target.topLeft(), image_);
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QString::fromLatin1(MainFormCaption));
+    PageControl = new QTabWidget(this);
+    setCentralWidget(PageControl);
+    BuildInputPage();
+    BuildProfilePage();
+    BuildPredictionPage();
+    BuildTablePage();
+    BuildMenu();
+    PageControl->setCurrentWidget(InputPage);
+
+    // The controls that start work by a click take the focus only by Tab: a click on them
+    // then leaves the focus in a numeric field, and CheckNumericFields speaks for it,
+    // instead of the field's own exit check interrupting the click half-way.
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, FlatEarth, Mechanisms, Metric,
+                                                      Imperial, DEG, NGR, LOC}) {
+        w->setFocusPolicy(Qt::TabFocus);
+    }
+    resize(QSize(679, 414).expandedTo(sizeHint()));
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildInputPage() {
+    InputPage = new QWidget(PageControl);
+    PageControl->addTab(InputPage, QStringLiteral("Input Data"));
+    auto* grid = new QGridLayout(InputPage);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // Locations
+    GroupBox3 = new QGroupBox(QStringLiteral("Locations"), InputPage);
+    auto* locations = new QGridLayout(GroupBox3);
+    locations->setVerticalSpacing(3);
+    Label2 = NewLabel(QStringLiteral("TX Location"), GroupBox3);
+    StartLoc = new QLineEdit(QStringLiteral("STARTLOC"), GroupBox3);
+    StartLoc->setToolTip(QStringLiteral("Enter the start location in the format selected below"));
+    Label3 = NewLabel(QStringLiteral("RX Location"), GroupBox3);
+    EndLoc = new QLineEdit(QStringLiteral("ENDLOC"), GroupBox3);
+    EndLoc->setToolTip(QStringLiteral("Enter the end location in the format selected below"));
+    for (QLineEdit* e : {StartLoc, EndLoc}) {
+        e->setValidator(new UpperCaseValidator(e));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("SU5500088000MM")));
+    }
+    Label2->setBuddy(StartLoc);
+    Label3->setBuddy(EndLoc);
+    DEG = new QRadioButton(QStringLiteral("Degrees Lat Long"), GroupBox3);
+    DEG->setToolTip(QStringLiteral("Selects Lat Long Format"));
+    NGR = new QRadioButton(QStringLiteral("UK NGR"), GroupBox3);
+    NGR->setToolTip(QStringLiteral("Selects UK OSGB Format"));
+    LOC = new QRadioButton(QStringLiteral("Locator"), GroupBox3);
+    LOC->setToolTip(QStringLiteral("Selects Maidenhead Locator format"));
+    DEG->setChecked(true);
+    formatGroup_ = new QButtonGroup(this);
+    for (QRadioButton* b : {DEG, NGR, LOC}) {
+        formatGroup_->addButton(b);
+    }
+    locations->addWidget(Label2, 0, 0);
+    locations->addWidget(StartLoc, 0, 1);
+    locations->addWidget(Label3, 1, 0);
+    locations->addWidget(EndLoc, 1, 1);
+    locations->addWidget(DEG, 2, 0, 1, 2);
+    locations->addWidget(NGR, 3, 0, 1, 2);
+    locations->addWidget(LOC, 4, 0, 1, 2);
+    connect(StartLoc, &QLineEdit::textChanged, this, [this] { StartLocChange(); });
+    connect(EndLoc, &QLineEdit::textChanged, this, [this] { EndLocChange(); });
+    connect(DEG, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            DEGClick();
+        }
+    });
+    connect(NGR, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            NGRClick();
+        }
+    });
+    connect(LOC, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) {
+            LOCClick();
+        }
+    });
+
+    // Radio and atmospheric parameters: the numeric fields, set up from NumericFields.
+    GroupBox1 = new QGroupBox(QStringLiteral("Radio Parameters"), InputPage);
+    auto* radio = new QGridLayout(GroupBox1);
+    radio->setVerticalSpacing(3);
+    GroupBox2 = new QGroupBox(QStringLiteral("Atmospheric Parameters"), InputPage);
+    auto* atmosphere = new QGridLayout(GroupBox2);
+    atmosphere->setVerticalSpacing(3);
+    std::array<QLabel*, NumericFields.size()> labels{};
+    int radioRows = 0;
+    int atmosphereRows = 0;
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        const NumericField& f = NumericFields[i];
+        const QString control = QString::fromLatin1(f.control);
+        auto* edit = new TNumEdit(InputPage);
+        edit->setObjectName(control);
+        edit->SetDecimals(f.decimals);
+        edit->SetMinValue(f.min);
+        edit->SetMaxValue(f.max);
+        edit->SetEditType(f.wholeNumber);
+        edit->SetValue(f.defaultValue);
+        edit->setToolTip(QString::fromUtf8(f.hint));
+        numericEdits_[i] = edit;
+        labels[i] = NewLabel(QString::fromUtf8(f.label), InputPage);
+        labels[i]->setBuddy(edit);
+        // The k-factor sits on the page "Profile", next to the chart it bends (placed there
+        // by BuildProfilePage).
+        if (control == QLatin1String("N_O") || control == QLatin1String("WVD")) {
+            atmosphere->addWidget(labels[i], atmosphereRows, 0);
+            atmosphere->addWidget(edit, atmosphereRows++, 1);
+        } else if (control != QLatin1String("Kfact")) {
+            radio->addWidget(labels[i], radioRows, 0);
+            radio->addWidget(edit, radioRows++, 1);
+        }
+    }
+    const auto field = [&](const char* name, QLabel*& label) {
+        for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+            if (QLatin1String(NumericFields[i].control) == QLatin1String(name)) {
+                label = labels[i];
+                return numericEdits_[i];
+            }
+        }
+        throw std::logic_error(std::string("no numeric field ") + name);
+    };
+    FREQ = field("FREQ", Label9);
+    TX_G = field("TX_G", Label7);
+    RX_G = field("RX_G", Label8);
+    TX_H = field("TX_H", Label5);
+    RX_H = field("RX_H", Label6);
+    N_O = field("N_O", Label11);
+    WVD = field("WVD", Label12);
+    Kfact = field("Kfact", Label1);
+
+    // Path data
+    GroupBox4 = new QGroupBox(QStringLiteral("Path Data"), InputPage);
+    auto* pathData = new QVBoxLayout(GroupBox4);
+    pathData->setSpacing(2);
+    PTYPE = NewLabel(QStringLiteral("Path Type"), GroupBox4, Navy);
+    PathLength = NewLabel(QStringLiteral("Path Length"), GroupBox4, Navy);
+    StartHeight = NewLabel(QStringLiteral("TX ASL"), GroupBox4, Navy);
+    EndHeight = NewLabel(QStringLiteral("RX ASL"), GroupBox4, Navy);
+    GasLoss = NewLabel(QStringLiteral("Gas Loss"), GroupBox4, Navy);
+    for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pathData->addWidget(l);
+    }
+    pathData->addStretch(1);
+
+    // Calculate and the median path loss
+    BitBtn1 = new QToolButton(InputPage);
+    BitBtn1->setText(QStringLiteral("Calculate"));
+    BitBtn1->setIcon(CalculateIcon());
+    BitBtn1->setIconSize(QSize(40, 34));
+    BitBtn1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    BitBtn1->setToolTip(QStringLiteral("Calculate the path loss"));
+    BitBtn1->setFixedSize(121, 81);
+    QFont buttonFont = BitBtn1->font();
+    buttonFont.setBold(true);
+    BitBtn1->setFont(buttonFont);
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+    Label13 = NewLabel(QStringLiteral("Median Path Loss"), InputPage, Blue);
+    Label13->setAlignment(Qt::AlignCenter);
+    MPL = NewLabel(QStringLiteral("------ dB"), InputPage, Blue);
+    MPL->setToolTip(
+        QStringLiteral("Calulated \"flat band\" path loss assuming 1 dB NF and 1 Watt"));
+    QFont mplFont = MPL->font();
+    mplFont.setBold(true);
+    mplFont.setPixelSize(16);
+    MPL->setFont(mplFont);
+    MPL->setAlignment(Qt::AlignCenter);
+    MPL->setMargin(2);
+    auto* result = new QVBoxLayout();
+    result->addStretch(1);
+    result->addWidget(Label13);
+    result->addWidget(MPL);
+    result->addStretch(1);
+    auto* calculateRow = new QHBoxLayout();
+    calculateRow->addWidget(BitBtn1);
+    calculateRow->addSpacing(8);
+    calculateRow->addLayout(result, 1);
+
+    // The terrain map
+    MapPanel = new QLabel(QStringLiteral("Terrain"), InputPage);
+    MapPanel->setAlignment(Qt::AlignCenter);
+    MapPanel->setFrameShape(QFrame::StyledPanel);
+    MapPanel->setFrameShadow(QFrame::Sunken);
+    MapPanel->setMinimumSize(160, 160);
+    MapPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* mapLayout = new QVBoxLayout(MapPanel);
+    mapLayout->setContentsMargins(1, 1, 1, 1);
+    MapImage = new TMapImage(MapPanel);
+    MapImage->setToolTip(QStringLiteral("Terrain height map"));
+    MapImage->setMinimumSize(323, 323);
+    mapLayout->addWidget(MapImage);
+
+    grid->addWidget(GroupBox3, 0, 0);
+    grid->addWidget(GroupBox4, 1, 0);
+    grid->addWidget(GroupBox1, 0, 1);
+    grid->addWidget(GroupBox2, 1, 1);
+    grid->addLayout(calculateRow, 2, 0, 1, 2);
+    grid->addWidget(MapPanel, 0, 2, 3, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+}
+
+void TMainForm::BuildProfilePage() {
+    ProfilePage = new QWidget(PageControl);
+    PageControl->addTab(ProfilePage, QStringLiteral("Profile"));
+    auto* page = new QVBoxLayout(ProfilePage);
+    page->setContentsMargins(6, 6, 6, 6);
+    Panel1 = NewPanel(ProfilePage);
+    Chart1 = new Chart(QStringLiteral("Path Profile"), Panel1);
+    Panel1->layout()->addWidget(Chart1);
+    Panel1->setMinimumSize(300, 150);
+    page->addWidget(Panel1, 1);
+
+    Chart1->SetBackground(ChartBackground);
+    Chart1->SetAxisTitle(Chart::Axis::Bottom, QStringLiteral("Range"));
+    Chart1->SetAxisTitle(Chart::Axis::Left, QStringLiteral("Height"));
+    Chart1->SetAxisAutomatic(Chart::Axis::Bottom, true, true);
+    Chart1->SetAxisLimits(Chart::Axis::Left, 459, 794);
+    Series1 = Chart1->AddAreaSeries(QStringLiteral("Terrain"), QColor(128, 64, 0), Lime, 5);
+    Series2 = Chart1->AddAreaSeries(QStringLiteral("Earth Bulge"), QColor(128, 0, 0), Lime, 2);
+    Series8 = Chart1->AddLineSeries(QStringLiteral("LOS Line"), QColor(255, 0, 0), false);
+    Series9 = Chart1->AddLineSeries(QStringLiteral("Lower Fresnel"), QColor(0, 128, 0));
+    Series10 = Chart1->AddLineSeries(QStringLiteral("Upper Fresnel"), QColor(255, 255, 0));
+    Chart1->SetLegendVisible(false);
+
+    auto* controls = new QHBoxLayout();
+    FlatEarth = new QCheckBox(QStringLiteral("Flat earth plot"), ProfilePage);
+    FlatEarth->setLayoutDirection(Qt::RightToLeft); // the caption left of the box
+    FlatEarth->setToolTip(QStringLiteral("Shows profile ignoring earth curvature"));
+    Metric = new QRadioButton(QStringLiteral("metric plot"), ProfilePage);
+    Imperial = new QRadioButton(QStringLiteral("imperial plot"), ProfilePage);
+    Metric->setChecked(true);
+    unitGroup_ = new QButtonGroup(this);
+    unitGroup_->addButton(Metric);
+    unitGroup_->addButton(Imperial);
+    controls->addWidget(FlatEarth);
+    controls->addSpacing(24);
+    controls->addWidget(Metric);
+    controls->addWidget(Imperial);
+    controls->addSpacing(24);
+    controls->addWidget(Label1);
+    controls->addWidget(Kfact);
+    controls->addStretch(1);
+    page->addLayout(controls);
+    connect(FlatEarth, &QCheckBox::toggled, this, [this] { FlatEarthClick(); });
+    for (QRadioButton* b : {Metric, Imperial}) {
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) {
+                MetricClick();
+            }
+        });
+    }
+}
+
+void TMainForm::BuildPredictionPage() {
+    PredictionPage = new QWidget(PageControl);
+    PageControl->addTab(PredictionPage, QStringLiteral("Prediction"));
+    auto* page = new QVBoxLayout(PredictionPage);
+    page->setContentsMargins(6, 6, 6, 6);
+    Panel2 = NewPanel(PredictionPage);
+    Chart2 = new Chart(QStringLiteral("Path Prediction"), Panel2);
+    Chart2->setToolTip(QStringLiteral("Predicted path loss against probability"));
+    Panel2->layout()->addWidget(Chart2);
+    Panel2->setMinimumSize(300, 150);
+    page->addWidget(Panel2, 1);
+
+    Chart2->SetBackground(ChartBackground);
+    Chart2->SetLogarithmicBottom(0.001, 50, 8);
+    Chart2->SetAxisTitle(Chart::Axis::Bottom, QStringLiteral("Probability  Loss Not Exceeded (%)"));
+    Chart2->SetAxisTitle(Chart::Axis::Left, QStringLiteral("Loss (dB)"));
+    Chart2->SetLeftInverted(true);
+    Chart2->SetAutomaticMargin(Chart::Axis::Left, 0.05);
+    Chart2->SetAxisLimits(Chart::Axis::Left, 0, 300);
+    Chart2->SetLegendAtBottom();
+    Series3 = Chart2->AddLineSeries(QStringLiteral("Total Loss"), QColor(128, 0, 64));
+    Series4 = Chart2->AddLineSeries(QStringLiteral("LOS"), QColor(255, 255, 0));
+    Series5 = Chart2->AddLineSeries(QStringLiteral("Diffraction"), QColor(255, 0, 0));
+    Series6 = Chart2->AddLineSeries(QStringLiteral("Troposcatter"), QColor(0, 128, 64));
+    Series7 = Chart2->AddLineSeries(QStringLiteral("Ducting"), QColor(0, 0, 255));
+    Chart2->SetLegendVisible(false);
+
+    auto* controls = new QHBoxLayout();
+    Mechanisms = new QCheckBox(QStringLiteral("Show Mechanisms"), PredictionPage);
+    Mechanisms->setLayoutDirection(Qt::RightToLeft);
+    Mechanisms->setToolTip(
+        QStringLiteral("Shows the path loss for each contributing clear air mechanism"));
+    PathType = NewLabel(QStringLiteral("Path Type"), PredictionPage, Navy);
+    QFont bold = PathType->font();
+    bold.setBold(true);
+    PathType->setFont(bold);
+    controls->addWidget(Mechanisms);
+    controls->addSpacing(24);
+    controls->addWidget(PathType, 1);
+    page->addLayout(controls);
+    connect(Mechanisms, &QCheckBox::toggled, this, [this] { MechanismsClick(); });
+}
+
+void TMainForm::BuildTablePage() {
+    TablePage = new QWidget(PageControl);
+    PageControl->addTab(TablePage, QStringLiteral("Tabulated Data"));
+    auto* grid = new QGridLayout(TablePage);
+    grid->setContentsMargins(6, 6, 6, 6);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    Label4 = NewLabel(QStringLiteral("Profile Data (double click to save)"), TablePage);
+    Profile = new QListWidget(TablePage);
+    Profile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Label10 = NewLabel(QStringLiteral("452 Data (double click to save)"), TablePage);
+    PredictionList = new QListWidget(TablePage);
+    for (QListWidget* list : {Profile, PredictionList}) {
+        // The tables line their columns up with blanks: a fixed-pitch font keeps them
+        // aligned.
+        list->setFont(fixed);
+        list->setUniformItemSizes(true);
+        list->viewport()->installEventFilter(this);
+    }
+    Profile->setMinimumWidth(200);
+    PredictionList->setMinimumWidth(300);
+    grid->addWidget(Label4, 0, 0);
+    grid->addWidget(Profile, 1, 0);
+    grid->addWidget(Label10, 0, 1);
+    grid->addWidget(PredictionList, 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+}
+
+void TMainForm::BuildMenu() {
+    // The two commands sit at the right-hand end of the bar, "Help" outermost.
+    QMenuBar* bar = menuBar();
+    bar->setLayoutDirection(Qt::RightToLeft);
+    Help1 = bar->addAction(QStringLiteral("Help"));
+    About1 = bar->addAction(QStringLiteral("About"));
+    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+void TMainForm::SetLabelBackground(QLabel* label, const QColor& colour) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, colour);
+    label->setPalette(pal);
+    label->setAutoFillBackground(true);
+}
+
+CalcInputs TMainForm::ReadInputs() const {
+    CalcInputs inputs;
+    inputs.startText = StartLoc->text().toStdString();
+    inputs.endText = EndLoc->text().toStdString();
+    inputs.locationFormat = LocationFormatFromButtons(NGR->isChecked(), DEG->isChecked());
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        inputs.*(NumericFields[i].member) =
+            ParseNumEditText(numericEdits_[i]->text()).value_or(0.0);
+    }
+    inputs.metric = Metric->isChecked();
+    inputs.flatEarth = FlatEarth->isChecked();
+    inputs.showMechanisms = Mechanisms->isChecked();
+    return inputs;
+}
+
+bool TMainForm::CheckNumericFields() {
+    for (TNumEdit* edit : numericEdits_) {
+        if (edit->CheckValue()) {
+            continue;
+        }
+        {
+            // Another field that loses the focus to the page change says nothing.
+            const TNumEditExitCheckPause pause;
+            for (int i = 0; i < PageControl->count(); ++i) {
+                if (PageControl->widget(i)->isAncestorOf(edit)) {
+                    PageControl->setCurrentIndex(i);
+                }
+            }
+        }
+        edit->ShowCheckFailure();
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::RunCalculate() {
+    if (CheckNumericFields()) {
+        Calculate(ReadInputs());
+    }
+}
+
+void TMainForm::Calculate(const CalcInputs& /*inputs*/) {
+    // TODO(phase two): the Calculate run: profile table and chart, terrain map, prediction
+    // chart and table, median path loss, path type and gas loss.
+}
+
+void TMainForm::StartLocChange() {
+    // TODO(phase two): parse the transmitter location, show its height in StartHeight and
+    // refresh the path summary.
+}
+
+void TMainForm::EndLocChange() {
+    // TODO(phase two): parse the receiver location, show its height in EndHeight and
+    // refresh the path summary.
+}
+
+void TMainForm::UpdatePathLength() {
+    // TODO(phase two): distance and both azimuths into PathLength.
+}
+
+void TMainForm::ProfileDblClick() {
+    // TODO(phase two): save the lines of Profile through SaveDialog1.
+}
+
+void TMainForm::PredictionListDblClick() {
+    // TODO(phase two): save the lines of PredictionList through SaveDialog2.
+}
+
+void TMainForm::BitBtn1Click() {
+    RunCalculate();
+}
+
+void TMainForm::FlatEarthClick() {
+    RunCalculate();
+}
+
+void TMainForm::MechanismsClick() {
+    RunCalculate();
+}
+
+void TMainForm::MetricClick() {
+    StartLocChange();
+    EndLocChange();
+    RunCalculate();
+}
+
+void TMainForm::NGRClick() {
+    LOCClick();
+}
+
+void TMainForm::DEGClick() {
+    LOCClick();
+}
+
+void TMainForm::LOCClick() {
+    // The field set first is parsed while the other still holds the previous format's text.
+    if (NGR->isChecked()) {
+        EndLoc->setText(QStringLiteral("SD620100"));
+        StartLoc->setText(QStringLiteral("SU550880"));
+    } else if (DEG->isChecked()) {
+        EndLoc->setText(QStringLiteral("51.5N 1.2 W"));
+        StartLoc->setText(QStringLiteral("53.0 N 2.2 W"));
+    } else {
+        StartLoc->setText(QStringLiteral("JO30EM55"));
+        EndLoc->setText(QStringLiteral("KN09CE55"));
+    }
+}
+
+void TMainForm::FormActivate() {
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+    NGRClick();
+    BitBtn1Click();
+}
+
+void TMainForm::Help1Click() {
+    qApp->setProperty("HelpFile", QString::fromLatin1(HelpFileName));
+    if (!helpWindow_) {
+        helpWindow_ = new THelpWindow(this);
+    }
+    helpWindow_->OpenHelpFile(QString::fromLatin1(HelpFileName));
+}
+
+void TMainForm::About1Click() {
+    if (!About) {
+        About = new TAbout(this);
+    }
+    About->show();
+    About->raise();
+    About->activateWindow();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Profile->viewport()) {
+            ProfileDblClick();
+        } else if (watched == PredictionList->viewport()) {
+            PredictionListDblClick();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

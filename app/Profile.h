@@ -1,0 +1,222 @@
+#pragma once
+// TMainForm: the main window. Every input, chart, table and the terrain map, on four pages
+// ("Input Data", "Profile", "Prediction", "Tabulated Data"), with the menu commands "Help"
+// and "About" at the right of the menu bar.
+//
+// The controls are public members under the names the rest of the program uses (StartLoc,
+// FREQ, Chart1, PredictionList, ...); the handlers are named after the control and the
+// event. All work happens on the user-interface thread, one handler at a time.
+
+#include "CalcInputs.h"
+#include "Chart.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class TAbout;
+class THelpWindow;
+class TNumEdit;
+
+// The image of the terrain map inside MapPanel: draws its image centred, or nothing (the
+// panel's caption "Terrain" shows through) while it has none.
+class TMapImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMapImage(QWidget* parent = nullptr);
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+// What a save dialog remembers between double clicks, and how it is set up.
+struct SaveDialogState {
+    QString fileName;      // the last name chosen; empty until the first save
+    QString proposed;      // the name proposed while fileName is empty
+    QString defaultSuffix; // added to a name typed without an extension
+    QString filter;        // Qt name filter; empty for none
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The About window that About1Click shows (start-up creates it after this window).
+    void SetAboutForm(TAbout* about) { About = about; }
+
+    // ---- Handlers ---------------------------------------------------------------------
+    // Location fields changed (every change, typed or set by the program).
+    void StartLocChange();
+    void EndLocChange();
+    // "Calculate", and the three switches that re-run it. Each first checks every numeric
+    // field (CheckNumericFields) and calculates only when all pass.
+    void BitBtn1Click();
+    void FlatEarthClick();
+    void MechanismsClick();
+    // Both unit buttons: StartLocChange, EndLocChange, then Calculate.
+    void MetricClick();
+    // Double clicks on the two tables: save them.
+    void ProfileDblClick();
+    void PredictionListDblClick();
+    // The window became active. Only the first activation does anything: it puts the
+    // example locations of the selected format into the fields and calculates. Later
+    // activations (back from the About window, the help or a message box) change nothing,
+    // so neither what the user typed is lost nor a failing calculation repeats without end.
+    void FormActivate();
+    // The format buttons: each puts the example locations of the selected format into the
+    // two fields (NGRClick and DEGClick only call LOCClick).
+    void NGRClick();
+    void LOCClick();
+    void DEGClick();
+    // Opens the help file "morrowen.hlp" of the working directory at its contents.
+    void Help1Click();
+    // Shows the About window, centred on this one, without waiting for it.
+    void About1Click();
+
+    // Writes the great-circle distance and both azimuths into PathLength.
+    void UpdatePathLength();
+
+    // The inputs as the controls hold them now. Reading shows no message: a numeric field
+    // whose text is not a number reads 0 (run CheckNumericFields first where it matters).
+    CalcInputs ReadInputs() const;
+    // Checks every numeric field in the order of NumericFields. On the first whose text is
+    // not a number within its limits, shows its page, shows its message and gives it the
+    // focus, and returns false.
+    bool CheckNumericFields();
+
+    // The numeric field of NumericFields[index].
+    TNumEdit* NumericEdit(std::size_t index) const { return numericEdits_.at(index); }
+
+    // A label's background colour (the margin colour of MPL).
+    static void SetLabelBackground(QLabel* label, const QColor& colour);
+
+    // ---- Controls ---------------------------------------------------------------------
+    QTabWidget* PageControl = nullptr;
+    QWidget* InputPage = nullptr;
+    QWidget* ProfilePage = nullptr;
+    QWidget* PredictionPage = nullptr;
+    QWidget* TablePage = nullptr;
+
+    // "Input Data"
+    QToolButton* BitBtn1 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* MPL = nullptr;
+    QLabel* MapPanel = nullptr;
+    TMapImage* MapImage = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* PTYPE = nullptr;
+    QLabel* PathLength = nullptr;
+    QLabel* StartHeight = nullptr;
+    QLabel* EndHeight = nullptr;
+    QLabel* GasLoss = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* StartLoc = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* EndLoc = nullptr;
+    QRadioButton* DEG = nullptr;
+    QRadioButton* NGR = nullptr;
+    QRadioButton* LOC = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label9 = nullptr;
+    TNumEdit* FREQ = nullptr;
+    QLabel* Label7 = nullptr;
+    TNumEdit* TX_G = nullptr;
+    QLabel* Label8 = nullptr;
+    TNumEdit* RX_G = nullptr;
+    QLabel* Label5 = nullptr;
+    TNumEdit* TX_H = nullptr;
+    QLabel* Label6 = nullptr;
+    TNumEdit* RX_H = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label11 = nullptr;
+    TNumEdit* N_O = nullptr;
+    QLabel* Label12 = nullptr;
+    TNumEdit* WVD = nullptr;
+
+    // "Profile"
+    QFrame* Panel1 = nullptr;
+    Chart* Chart1 = nullptr;
+    Chart::SeriesId Series1 = -1;  // area "Terrain"
+    Chart::SeriesId Series2 = -1;  // area "Earth Bulge"
+    Chart::SeriesId Series8 = -1;  // line "LOS Line"
+    Chart::SeriesId Series9 = -1;  // line "Lower Fresnel"
+    Chart::SeriesId Series10 = -1; // line "Upper Fresnel"
+    QCheckBox* FlatEarth = nullptr;
+    QRadioButton* Metric = nullptr;
+    QRadioButton* Imperial = nullptr;
+    QLabel* Label1 = nullptr;
+    TNumEdit* Kfact = nullptr;
+
+    // "Prediction"
+    QFrame* Panel2 = nullptr;
+    Chart* Chart2 = nullptr;
+    Chart::SeriesId Series3 = -1; // "Total Loss"
+    Chart::SeriesId Series4 = -1; // "LOS"
+    Chart::SeriesId Series5 = -1; // "Diffraction"
+    Chart::SeriesId Series6 = -1; // "Troposcatter"
+    Chart::SeriesId Series7 = -1; // "Ducting"
+    QCheckBox* Mechanisms = nullptr;
+    QLabel* PathType = nullptr;
+
+    // "Tabulated Data"
+    QLabel* Label4 = nullptr;
+    QListWidget* Profile = nullptr;
+    QLabel* Label10 = nullptr;
+    QListWidget* PredictionList = nullptr;
+
+    // Menu and the rest
+    QAction* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    SaveDialogState SaveDialog1;
+    SaveDialogState SaveDialog2;
+    QImage MapBitmap;
+    TAbout* About = nullptr;
+
+protected:
+    // One Calculate run on inputs read after every numeric field passed its check.
+    virtual void Calculate(const CalcInputs& inputs);
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Checks the numeric fields and, when they pass, calculates.
+    void RunCalculate();
+    void BuildInputPage();
+    void BuildProfilePage();
+    void BuildPredictionPage();
+    void BuildTablePage();
+    void BuildMenu();
+
+    std::array<TNumEdit*, NumericFields.size()> numericEdits_{};
+    QButtonGroup* formatGroup_ = nullptr;
+    QButtonGroup* unitGroup_ = nullptr;
+    THelpWindow* helpWindow_ = nullptr;
+    bool activated_ = false;
+};
+
+// The window's caption: the program's title and its makers.
+inline constexpr const char* MainFormCaption = "Morrowen Calculator - made by the Morrowen project";
+// The help file, looked for in the working directory.
+inline constexpr const char* HelpFileName = "morrowen.hlp";

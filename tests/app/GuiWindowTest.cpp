@@ -1,0 +1,404 @@
+// The main window offscreen: the start-up state, the format buttons, the activation rule,
+// the check of the numeric fields before a calculation, help, About and the application's
+// handling of an exception. Message boxes are caught by replacing the two message hooks;
+// the calculation itself is recorded by a form that overrides Calculate.
+
+#include "Aboutform.h"
+#include "Dialogs.h"
+#include "HelpWindow.h"
+#include "Numedit.h"
+#include "Profile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class RecordingForm : public TMainForm {
+public:
+    std::vector<CalcInputs> runs;
+
+protected:
+    void Calculate(const CalcInputs& inputs) override { runs.push_back(inputs); }
+};
+
+class MessageRecorder {
+public:
+    MessageRecorder() : savedMessage_(ShowMessageHook()), savedField_(NumEditMessageHook()) {
+        ShowMessageHook() = [this](QWidget*, const QString& text) { messages.push_back(text); };
+        NumEditMessageHook() = [this](QWidget*, const QString& text) { messages.push_back(text); };
+    }
+    ~MessageRecorder() {
+        ShowMessageHook() = savedMessage_;
+        NumEditMessageHook() = savedField_;
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    QStringList messages;
+
+private:
+    ShowMessageFunction savedMessage_;
+    std::function<void(QWidget*, const QString&)> savedField_;
+};
+
+// A window shown and activated once, as at start-up.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form_ = std::make_unique<RecordingForm>();
+        form_->show();
+        Activate(form_.get());
+    }
+    static void Activate(QWidget* w) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QApplication::processEvents();
+    }
+
+    MessageRecorder recorder_;
+    std::unique_ptr<RecordingForm> form_;
+};
+
+struct FieldDefault {
+    const char* name;
+    const char* text; // the text SetValue writes for the default
+    double min, max;
+    int decimals;
+    bool integerEdit;
+};
+// The fields with their defaults and limits as the window's layout gives them.
+const FieldDefault FieldDefaults[] = {
+    {"FREQ", "1.2968", 0.7, 30, 3, false}, {"TX_G", "20.0", 0, 1000, 1, false},
+    {"RX_G", "20.0", 0, 1000, 1, false},   {"TX_H", "15", 0, 30, 0, true},
+    {"RX_H", "8", 0, 30, 0, true},         {"N_O", "320", 0, 1000, 3, false},
+    {"WVD", "7.5", 0, 1000, 3, false},     {"Kfact", "1.333", 0.1, 10000, 3, false},
+};
+
+TEST(WindowStartUp, BeforeTheFirstActivation) {
+    MessageRecorder recorder;
+    RecordingForm form;
+    EXPECT_EQ(form.windowTitle().left(19), "Morrowen Calculator");
+    EXPECT_GE(form.width(), 679);
+    EXPECT_GE(form.height(), 414);
+    EXPECT_EQ(form.StartLoc->text(), "STARTLOC");
+    EXPECT_EQ(form.EndLoc->text(), "ENDLOC");
+    EXPECT_TRUE(form.DEG->isChecked());
+    EXPECT_FALSE(form.NGR->isChecked());
+    EXPECT_FALSE(form.LOC->isChecked());
+    EXPECT_TRUE(form.Metric->isChecked());
+    EXPECT_FALSE(form.FlatEarth->isChecked());
+    EXPECT_FALSE(form.Mechanisms->isChecked());
+    EXPECT_EQ(form.MPL->text(), "------ dB");
+    EXPECT_EQ(form.PathLength->text(), "Path Length");
+    EXPECT_EQ(form.StartHeight->text(), "TX ASL");
+    EXPECT_EQ(form.EndHeight->text(), "RX ASL");
+
+    const char* pages[] = {"Input Data", "Profile", "Prediction", "Tabulated Data"};
+    ASSERT_EQ(form.PageControl->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(form.PageControl->tabText(i), pages[i]);
+    }
+    EXPECT_EQ(form.PageControl->currentWidget(), form.InputPage);
+
+    for (const FieldDefault& d : FieldDefaults) {
+        SCOPED_TRACE(d.name);
+        auto* edit = form.findChild<TNumEdit*>(d.name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), d.text);
+        EXPECT_EQ(edit->Min(), d.min);
+        EXPECT_EQ(edit->Max(), d.max);
+        EXPECT_EQ(edit->Decimals(), d.decimals);
+        EXPECT_EQ(edit->IntegerEdit(), d.integerEdit);
+    }
+    EXPECT_TRUE(form.ProfilePage->isAncestorOf(form.Kfact));
+    EXPECT_TRUE(form.GroupBox2->isAncestorOf(form.WVD));
+    EXPECT_TRUE(form.GroupBox1->isAncestorOf(form.TX_H));
+
+    // The two charts as laid out.
+    EXPECT_EQ(form.Chart1->AxisMinimum(Chart::Axis::Left), 459);
+    EXPECT_EQ(form.Chart1->AxisMaximum(Chart::Axis::Left), 794);
+    EXPECT_FALSE(form.Chart1->LegendVisible());
+    EXPECT_EQ(form.Chart1->SeriesTitle(form.Series1), "Terrain");
+    EXPECT_EQ(form.Chart1->SeriesTitle(form.Series10), "Upper Fresnel");
+    EXPECT_TRUE(form.Chart2->IsBottomLogarithmic());
+    EXPECT_DOUBLE_EQ(form.Chart2->AxisMinimum(Chart::Axis::Bottom), 0.001);
+    EXPECT_EQ(form.Chart2->AxisMaximum(Chart::Axis::Bottom), 50);
+    EXPECT_EQ(form.Chart2->AxisTitle(Chart::Axis::Bottom), "Probability  Loss Not Exceeded (%)");
+    EXPECT_EQ(form.Chart2->AxisTitle(Chart::Axis::Left), "Loss (dB)");
+    EXPECT_TRUE(form.Chart2->IsLeftInverted());
+    EXPECT_EQ(form.Chart2->AxisMinimum(Chart::Axis::Left), 0);
+    EXPECT_EQ(form.Chart2->AxisMaximum(Chart::Axis::Left), 300);
+    EXPECT_FALSE(form.Chart2->LegendVisible());
+    EXPECT_EQ(form.Chart2->SeriesTitle(form.Series7), "Ducting");
+
+    // "Help" and "About" are commands of the bar itself, laid out from its right-hand end.
+    const QList<QAction*> actions = form.menuBar()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), "Help");
+    EXPECT_EQ(actions[1]->text(), "About");
+    EXPECT_EQ(actions[0]->menu(), nullptr);
+    EXPECT_EQ(form.menuBar()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(form.runs.empty());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST_F(WindowTest, FirstActivationPutsTheExamplesAndCalculatesOnce) {
+    EXPECT_EQ(form_->StartLoc->text(), "53.0 N 2.2 W");
+    EXPECT_EQ(form_->EndLoc->text(), "51.5N 1.2 W");
+    ASSERT_EQ(form_->runs.size(), 1u);
+    const CalcInputs& in = form_->runs[0];
+    EXPECT_EQ(in.startText, "53.0 N 2.2 W");
+    EXPECT_EQ(in.endText, "51.5N 1.2 W");
+    EXPECT_EQ(in.locationFormat, LocatorFormat::Degrees);
+    EXPECT_EQ(in.frequency, 1.2968);
+    EXPECT_EQ(in.txGain, 20);
+    EXPECT_EQ(in.rxGain, 20);
+    EXPECT_EQ(in.txMast, 15);
+    EXPECT_EQ(in.rxMast, 8);
+    EXPECT_EQ(in.surfaceRefractivity, 320);
+    EXPECT_EQ(in.waterVapour, 7.5);
+    EXPECT_EQ(in.kFactor, 1.333);
+    EXPECT_TRUE(in.metric);
+    EXPECT_FALSE(in.flatEarth);
+    EXPECT_FALSE(in.showMechanisms);
+    EXPECT_TRUE(recorder_.messages.isEmpty());
+}
+
+TEST_F(WindowTest, FormatButtonsPutTheirExamples) {
+    struct Case {
+        QRadioButton* RecordingForm::*button;
+        const char* start;
+        const char* end;
+        bool startFirst; // which field is set first
+        int format;
+    };
+    const Case cases[] = {
+        {&TMainForm::NGR, "SU550880", "SD620100", false, LocatorFormat::NationalGrid},
+        {&TMainForm::LOC, "JO30EM55", "KN09CE55", true, LocatorFormat::Maidenhead},
+        {&TMainForm::DEG, "53.0 N 2.2 W", "51.5N 1.2 W", false, LocatorFormat::Degrees},
+    };
+    QStringList changes;
+    QObject::connect(form_->StartLoc, &QLineEdit::textChanged,
+                     [&](const QString& t) { changes << "TX " + t; });
+    QObject::connect(form_->EndLoc, &QLineEdit::textChanged,
+                     [&](const QString& t) { changes << "RX " + t; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        form_->StartLoc->setText("typed");
+        changes.clear();
+        (form_.get()->*c.button)->click();
+        EXPECT_EQ(form_->StartLoc->text(), c.start);
+        EXPECT_EQ(form_->EndLoc->text(), c.end);
+        const QString tx = QString("TX ") + c.start;
+        const QString rx = QString("RX ") + c.end;
+        EXPECT_EQ(changes, c.startFirst ? QStringList({tx, rx}) : QStringList({rx, tx}));
+        EXPECT_EQ(form_->ReadInputs().locationFormat, c.format);
+    }
+    EXPECT_EQ(form_->runs.size(), 1u); // the format buttons do not calculate
+}
+
+TEST_F(WindowTest, LaterActivationsChangeNothing) {
+    form_->StartLoc->setText("SU55");
+    form_->About1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_->About));
+    form_->About->CloseClick();
+    Activate(form_.get());
+    EXPECT_EQ(form_->StartLoc->text(), "SU55");
+    EXPECT_EQ(form_->EndLoc->text(), "51.5N 1.2 W");
+    EXPECT_EQ(form_->runs.size(), 1u);
+}
+
+TEST_F(WindowTest, LocationFieldsAreUpperCase) {
+    QStringList changes;
+    QObject::connect(form_->StartLoc, &QLineEdit::textChanged,
+                     [&](const QString& t) { changes << t; });
+    form_->StartLoc->clear();
+    changes.clear();
+    form_->StartLoc->setFocus();
+    QTest::keyClicks(form_->StartLoc, "jo30em");
+    EXPECT_EQ(form_->StartLoc->text(), "JO30EM");
+    EXPECT_EQ(changes, QStringList({"J", "JO", "JO3", "JO30", "JO30E", "JO30EM"}));
+    form_->StartLoc->setCursorPosition(2);
+    QTest::keyClicks(form_->StartLoc, "x");
+    EXPECT_EQ(form_->StartLoc->text(), "JOX30EM");
+    EXPECT_EQ(form_->StartLoc->cursorPosition(), 3);
+    EXPECT_EQ(form_->ReadInputs().startText, "JOX30EM");
+}
+
+TEST_F(WindowTest, InputsAreReadFromTheControls) {
+    form_->NGR->click();
+    form_->FREQ->setText("2.4");
+    form_->TX_H->setText("30");
+    form_->Kfact->setText("1e4");
+    form_->FlatEarth->setChecked(true);
+    form_->Mechanisms->setChecked(true);
+    form_->Imperial->click();
+    ASSERT_FALSE(form_->runs.empty());
+    const CalcInputs& in = form_->runs.back();
+    EXPECT_EQ(in.startText, "SU550880");
+    EXPECT_EQ(in.endText, "SD620100");
+    EXPECT_EQ(in.locationFormat, LocatorFormat::NationalGrid);
+    EXPECT_EQ(in.frequency, 2.4);
+    EXPECT_EQ(in.txMast, 30);
+    EXPECT_EQ(in.kFactor, 10000);
+    EXPECT_FALSE(in.metric);
+    EXPECT_TRUE(in.flatEarth);
+    EXPECT_TRUE(in.showMechanisms);
+    // One run for each switch: FlatEarth, Mechanisms, Imperial.
+    EXPECT_EQ(form_->runs.size(), 4u);
+    EXPECT_TRUE(recorder_.messages.isEmpty());
+}
+
+TEST_F(WindowTest, ABadFieldStopsEveryCalculation) {
+    struct Bad {
+        TNumEdit* RecordingForm::*field;
+        const char* text;
+        const char* message;
+        QWidget* RecordingForm::*page;
+    };
+    const Bad bads[] = {
+        {&TMainForm::FREQ, "0.5", "Value must be between 0.7 and 30", &TMainForm::InputPage},
+        {&TMainForm::RX_H, "12.5", "Value must be a whole number between 0 and 30",
+         &TMainForm::InputPage},
+        {&TMainForm::WVD, "-", "'-' is not a valid numeric input.", &TMainForm::InputPage},
+        {&TMainForm::Kfact, "0.05", "Value must be between 0.1 and 10000", &TMainForm::ProfilePage},
+    };
+    struct Handler {
+        const char* name;
+        std::function<void(RecordingForm&)> run;
+    };
+    const Handler handlers[] = {
+        {"Calculate", [](RecordingForm& f) { f.BitBtn1->click(); }},
+        {"FlatEarth", [](RecordingForm& f) { f.FlatEarth->toggle(); }},
+        {"Mechanisms", [](RecordingForm& f) { f.Mechanisms->toggle(); }},
+        {"Imperial", [](RecordingForm& f) { f.Imperial->click(); }},
+        {"Metric", [](RecordingForm& f) { f.Metric->click(); }},
+    };
+    for (const Bad& bad : bads) {
+        for (const Handler& h : handlers) {
+            SCOPED_TRACE(testing::Message() << bad.text << " " << h.name);
+            TNumEdit* field = form_.get()->*bad.field;
+            const QString good = field->text();
+            field->setText(bad.text);
+            form_->PageControl->setCurrentWidget(form_->TablePage);
+            recorder_.messages.clear();
+            const std::size_t before = form_->runs.size();
+            h.run(*form_);
+            QApplication::processEvents();
+            EXPECT_EQ(form_->runs.size(), before);
+            ASSERT_EQ(recorder_.messages.size(), 1);
+            EXPECT_EQ(recorder_.messages[0], bad.message);
+            EXPECT_EQ(form_->PageControl->currentWidget(), form_.get()->*bad.page);
+            EXPECT_TRUE(field->hasFocus());
+            field->setText(good);
+        }
+    }
+    // Two bad fields: only the first in the order of the inputs speaks.
+    form_->WVD->setText("x");
+    form_->TX_G->setText("2000");
+    recorder_.messages.clear();
+    form_->BitBtn1->click();
+    ASSERT_EQ(recorder_.messages.size(), 1);
+    EXPECT_EQ(recorder_.messages[0], "Value must be between 0 and 1000");
+    EXPECT_TRUE(form_->TX_G->hasFocus());
+}
+
+TEST_F(WindowTest, HelpShowsTheFileOfTheWorkingDirectory) {
+    const QString saved = QDir::currentPath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    form_->Help1Click(); // no help file here
+    ASSERT_EQ(recorder_.messages.size(), 1);
+    EXPECT_TRUE(recorder_.messages[0].contains("'morrowen.hlp'"))
+        << recorder_.messages[0].toStdString();
+
+    QFile file(dir.filePath("morrowen.hlp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><p>Top</p><a name=\"contents\"></a><h2>Contents</h2>"
+               "<p>The fixture's help text.</p></body></html>");
+    file.close();
+    form_->Help1Click();
+    auto* help = form_->findChild<THelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->toPlainText().contains("The fixture's help text."));
+    EXPECT_EQ(help->source().fragment(), "contents");
+    EXPECT_EQ(qApp->property("HelpFile").toString(), "morrowen.hlp");
+    EXPECT_EQ(recorder_.messages.size(), 1);
+    ASSERT_TRUE(QDir::setCurrent(saved));
+}
+
+TEST(HelpFile, TheShippedPageOpensAtItsContents) {
+    MessageRecorder recorder;
+    THelpWindow help;
+    const QFileInfo shipped(MORROWEN_HELP_FILE);
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(shipped.absolutePath()));
+    EXPECT_TRUE(help.OpenHelpFile("morrowen.hlp"));
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    const QString text = help.toPlainText();
+    for (const char* topic :
+         {"SU550880", "JO30EM55", "53.0 N 2.2 W", "UKMAP", "EUModified", "0.7", "GTOPO30"}) {
+        EXPECT_TRUE(text.contains(topic)) << topic;
+    }
+}
+
+TEST_F(WindowTest, AboutShowsWithoutWaitingAndHides) {
+    TAbout about(form_.get());
+    form_->SetAboutForm(&about);
+    EXPECT_FALSE(about.isVisible());
+    form_->About1->trigger();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(about.isModal());
+    EXPECT_EQ(about.windowTitle(), "About");
+    EXPECT_EQ(about.palette().color(QPalette::Window), QColor(Qt::white));
+    const QPoint offset = about.frameGeometry().center() - form_->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2);
+    EXPECT_EQ(about.Close->text(), "Close");
+    QPointer<TAbout> alive(&about);
+    about.Close->click();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(alive.isNull());
+    form_->SetAboutForm(nullptr);
+}
+
+// An object whose every event handler fails.
+class Failing : public QObject {
+public:
+    bool event(QEvent*) override { throw std::runtime_error("the handler failed"); }
+};
+
+TEST(Application, AnExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
+    MessageRecorder recorder;
+    Failing failing;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
+    ASSERT_EQ(recorder.messages.size(), 1);
+    EXPECT_EQ(recorder.messages[0], "the handler failed");
+}
+
+} // namespace
