@@ -74,7 +74,7 @@ DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
         1.076 / std::pow(2.0058 - logBeta, 1.012) *
         std::exp(-(9.51 - 4.8 * logBeta + 0.198 * logBeta * logBeta) * 1e-6 * std::pow(d, 1.13));
 
-    // Specific attenuation inside the structure and the angular distance corrected for the
+    // Attenuation per radian inside the structure and the angular distance corrected for the
     // site shielding, eqs. (51) and (52).
     const double gammaD = 0.05 * ae * std::pow(f, DuctingFrequencyExponent);
     const double thetaPrime = d / ae + Smaller(params.thetaT, ShieldingAnglePerKm * params.dlt) +

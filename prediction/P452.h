@@ -8,7 +8,8 @@
 // Units: distances km, heights m above sea level, angles rad, frequency GHz, losses dB,
 // time percentages %. The routines take the inputs as valid (0 < p <= 50, f > 0, a profile
 // with increasing distances); outside that the results are not defined, but no input makes
-// them crash, loop or read outside the arrays they are given.
+// them crash, loop or read outside arrays of the length they are told. The driver's only
+// reported failure is PathClass::Failed for an unusable profile.
 
 #include <array>
 #include <limits>
@@ -79,7 +80,7 @@ int FresnelObstructionIndex(const double* distances, const double* heights, int 
 // Free-space basic transmission loss for f in GHz and d in km, dB.
 double FreeSpaceLoss(double f, double d);
 
-// Specific attenuation of oxygen plus water vapour (density rho, g/m3) at f GHz, dB/km.
+// Attenuation per km of oxygen plus water vapour (density rho, g/m3) at f GHz, dB/km.
 double GasSpecificAttenuation(double f, double rho);
 
 // Line-of-sight basic transmission loss not exceeded for p % of the time over a path of

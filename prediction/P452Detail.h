@@ -22,7 +22,7 @@ inline constexpr double FresnelRadiusCoefficient = 17.392;
 inline constexpr double FreeSpaceLossAt1GHz1KmDb = 92.5;
 // Constant of the fixed coupling loss of ducting, dB.
 inline constexpr double DuctingCouplingDb = 102.45;
-// Frequency exponent of the ducting site shielding and specific attenuation (not 1/3).
+// Frequency exponent of the ducting site shielding and attenuation per radian (not 1/3).
 inline constexpr double DuctingFrequencyExponent = 0.333;
 // Knife-edge parameter at and below which an edge costs nothing.
 inline constexpr double KnifeEdgeThreshold = -0.78;
