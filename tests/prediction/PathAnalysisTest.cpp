@@ -193,6 +193,26 @@ TEST(AnalysePath, PointExactlyOnTheDirectRayIsNotAnObstacle) {
     }
 }
 
+TEST(AnalysePath, ReceiverSideFallsBackOnTheTransmitterHorizon) {
+    // The middle point rises above the ray seen from the transmitter by one rounding step
+    // but not seen from the receiver: its horizon is taken to be the same point.
+    const std::vector<double> d = {0, 0.25, 1.25};
+    const std::vector<double> h = {15, 12.980379846177994, 5};
+    const std::vector<ZoneCode> zones(3, ZoneCode::Inland);
+    PathParameters params;
+    params.d = 1.25;
+    params.k50 = 1;
+    params.hst = 0;
+    params.m = 0;
+    ASSERT_EQ(AnalysePath(d.data(), h.data(), zones.data(), 3, 1, 50, params),
+              PathClass::TransHorizon);
+    EXPECT_EQ(params.dlt, 0.25);
+    EXPECT_EQ(params.dlr, 1.0);
+    // (12.98038 - 5) / 1000 - 1 / (2 x 6371)
+    EXPECT_NEAR(params.thetaR, 0.0079019, 1e-7);
+    EXPECT_NEAR(params.hm, 12.98038, 1e-5);
+}
+
 TEST(FresnelObstructionIndex, DeepestIncursionRelativeToTheRadius) {
     // No earth curvature (k infinite), antennas at 0 m, f = 2.5 GHz over 10 km: the radius
     // at mid-path is 17.392 sqrt(5 x 5 / (2.5 x 10)) = 17.392 m exactly.
