@@ -121,8 +121,39 @@ def numedit():
         write('fuzz_numedit', 'text_' + name, bytes([1]) + text)
 
 
+def cli_readers():
+    # First byte: 0 profile file, 1 batch (text), 2 batch (JSON), 3 cells of every line.
+    profiles = {
+        'profile': b'# distance km, height m\n0, 120\n0.5, 131.5\n1.0,140\n\n1.5 , 90\n',
+        'profile_crlf': b'0,10\r\n1,20\r\n', 'profile_quoted': b'"0","5"\n"1e0", "+7"\n',
+        'profile_bad': b'0,10\n1;20\n', 'profile_back': b'0,10\n2,20\n1,30\n',
+        'profile_negative': b'-1,10\n', 'profile_unclosed': b'"0,10\n',
+        'profile_nan': b'0,nan\n1,inf\n',
+    }
+    for name, text in profiles.items():
+        write('fuzz_cli_readers', name, bytes([0]) + text)
+    batches = {
+        'batch': b'tx,rx,freq,tx-mast\n51.5N 1.2 W,51.6N 1.1 W,2.4,10\n'
+                 b'# a comment\n52N 1W,52.05N 1W,,\n',
+        'batch_formats': b'format,tx,rx,imperial,flat-earth\nngr,SU550880,SU560890,1,false\n'
+                         b'loc,JO01AA,JO01AB,TRUE,0\ndeg,"51.5N, 1.2W",51.6N 1.2W,no,1\n',
+        'batch_bad_values': b'tx,rx,freq,k,rx-mast\n51.5N 1.2W,51.6N 1.2W,99,0,7.5\n'
+                            b'51.5N 1.2W,51.6N 1.2W,abc,1,1\nXYZ,51N 1W\n',
+        'batch_bad_header': b'tx,rx,color\n1,2,3\n', 'batch_twice': b'tx,rx,tx\n',
+        'batch_no_rx': b'tx,freq\n51N 1W,1\n', 'batch_empty': b'',
+        'batch_too_many': b'tx,rx\n51N 1W,51.1N 1W,3\n', 'batch_unclosed': b'tx,rx\n"51N 1W,x\n',
+        'batch_same_point': b'tx,rx\n51N 1W,51N 1W\n',
+    }
+    for name, text in batches.items():
+        write('fuzz_cli_readers', name, bytes([1]) + text)
+        write('fuzz_cli_readers', name + '_json', bytes([2]) + text)
+    write('fuzz_cli_readers', 'cells', bytes([3]) + b'deg, ngr ,loc,1,TRUE,0.7,30,1e3,+5,-0,'
+          b'"a,b",10000.0000001,15.5,nan\n')
+
+
 if __name__ == '__main__':
     locator()
     formatfixed()
     tiles()
     numedit()
+    cli_readers()
