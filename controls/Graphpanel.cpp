@@ -375,9 +375,11 @@ void GraphPanel::DoAxis(QPainter& p) {
 
     p.setPen(tickPen);
     if (!yLabel_.isEmpty()) {
-        if (CoverMode && Curvature)
-            DrawText(p, LeftMargin + 3, TopMargin - 10, yLabel_, HAlign::Right, VAlign::Bottom);
-        else
+        if (CoverMode && Curvature) {
+            // Right-aligned on the axis, but never pushed past the control's left edge.
+            const int left = std::max(2, LeftMargin + 3 - fm.horizontalAdvance(yLabel_));
+            DrawText(p, left, TopMargin - 10, yLabel_, HAlign::Left, VAlign::Bottom);
+        } else
             DrawText(p, LeftMargin - 5, TopMargin - 10, yLabel_, HAlign::Left, VAlign::Bottom);
     }
     if (!caption_.isEmpty())
@@ -480,48 +482,32 @@ void GraphPanel::DrawLegend(QPainter& p) {
     const int x0 = LeftMargin + PlotWidth + 10;
     const int y0 = PlotHeight / 2 + TopMargin - blockHeight / 2;
     const int h = height();
-    p.setPen(QPen(QColor(128, 128, 128), 1));
+    const QPen boxPen(QColor(128, 128, 128), 1);
     for (int i = 1; i <= levels; ++i) {
         const int top = y0 + (i - 1) * 20;
         const int bottom = y0 + i * 20;
         if (top < 0 || bottom + 1 > h)
             continue;
+        p.setPen(boxPen);
         p.setBrush(QColor(Colors[LevelIndex[static_cast<size_t>(i)]]));
         DrawBox(p, x0, top, x0 + 12, bottom + 1);
         p.drawLine(x0 + 12, bottom, x0 + 14, bottom);
+        p.setPen(Qt::black); // the values in the text colour, as every other text
         DrawText(p, x0 + 18, bottom + 3, FormatValue(Levels[static_cast<size_t>(i)], 5),
                  HAlign::Left, VAlign::Baseline);
     }
     if (y0 + levels * 20 > 0 && y0 + (levels + 1) * 20 + 1 < h) {
+        p.setPen(boxPen);
         p.setBrush(Qt::white);
         DrawBox(p, x0, y0 + levels * 20, x0 + 12, y0 + (levels + 1) * 20);
     }
     p.setBrush(Qt::NoBrush);
     if (y0 >= 30) {
-        const char* lines[3] = {nullptr, nullptr, nullptr};
-        switch (LegendUnits) {
-        case 1:
-            lines[0] = "(dB)", lines[1] = "path loss", lines[2] = "1-way";
-            break;
-        case 2:
-            lines[0] = "(dB)", lines[1] = "path loss", lines[2] = "2-way";
-            break;
-        case 3:
-            lines[0] = "(dB)", lines[1] = "prop fac", lines[2] = "1-way";
-            break;
-        case 4:
-            lines[0] = "(dB)", lines[1] = "prop fac", lines[2] = "2-way";
-            break;
-        case 5:
-            lines[0] = "dB";
-            break;
-        default:
-            break;
-        }
+        const graphpanel::UnitLines units = graphpanel::LegendUnitLines(LegendUnits);
         p.setPen(Qt::black);
         for (int k = 0; k < 3; ++k)
-            if (lines[k] != nullptr)
-                DrawText(p, x0, y0 - 15 * k, QString::fromLatin1(lines[k]), HAlign::Left,
+            if (units.line[k] != nullptr)
+                DrawText(p, x0, y0 - 15 * k, QString::fromLatin1(units.line[k]), HAlign::Left,
                          VAlign::Bottom);
     }
 }

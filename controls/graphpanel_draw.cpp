@@ -77,6 +77,23 @@ QPen SeriesPen(int style, int width, const QColor& colour) {
     return QPen(QBrush(colour), width, penStyle, Qt::RoundCap, Qt::RoundJoin);
 }
 
+UnitLines LegendUnitLines(int code) {
+    switch (code) {
+    case 1:
+        return {{"(dB)", "path loss", "1-way"}};
+    case 2:
+        return {{"(dB)", "path loss", "2-way"}};
+    case 3:
+        return {{"(dB)", "prop fac", "1-way"}};
+    case 4:
+        return {{"(dB)", "prop fac", "2-way"}};
+    case 5:
+        return {{"dB", nullptr, nullptr}};
+    default:
+        return {{nullptr, nullptr, nullptr}};
+    }
+}
+
 void DrawBox(QPainter& p, int l, int t, int r, int b) {
     if (r <= l || b <= t)
         return;

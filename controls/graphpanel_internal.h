@@ -34,6 +34,13 @@ void DrawText(QPainter& p, int x, int y, const QString& text, HAlign h, VAlign v
 // 4 dash-dot-dot, 5 none, anything else solid; wide pens get round ends.
 QPen SeriesPen(int style, int width, const QColor& colour);
 
+// The unit lines written above the coverage colour legend for a LegendUnits
+// code, bottom line first; null where a line is empty.
+struct UnitLines {
+    const char* line[3];
+};
+UnitLines LegendUnitLines(int code);
+
 // The rectangle whose left/top edges are l, t and whose right/bottom edges
 // r, b lie just outside it.
 inline QRect EdgeRect(int l, int t, int r, int b) {

@@ -243,6 +243,11 @@ void GraphPanel::SetScale() {
             if (n > 1)
                 lw = std::max(lw, labelWidth(Levels[2]));
             RightMargin = std::max(RightMargin, 35 + lw);
+            // Room for the unit lines above the legend too, so they are not cut off.
+            for (const char* line : graphpanel::LegendUnitLines(LegendUnits).line)
+                if (line != nullptr)
+                    RightMargin = std::max(
+                        RightMargin, 10 + fm.horizontalAdvance(QString::fromLatin1(line)) + 5);
         }
         TopMargin = std::max(TopMargin, 8 + (!yLabel_.isEmpty() || ShowYAxis ? lineH : 0) +
                                             (!caption_.isEmpty() ? lineH : 0));

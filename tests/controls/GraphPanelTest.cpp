@@ -736,6 +736,19 @@ TEST(GraphPanel, SeriesSlots) {
         EXPECT_EQ(g.GraphY(1), y);
     }
     {
+        SCOPED_TRACE("UpdateGraphOnly replaces the points and nothing else");
+        GraphPanel g;
+        AddSeries(g, x, y, 3, 2, Qt::black);
+        g.CoverMode = true;
+        g.UpdateGraphOnly(0, y.data(), x.data(), 1, 3);
+        EXPECT_EQ(g.GraphX(0), (std::vector<double>{6, 7, 8}));
+        EXPECT_EQ(g.GraphY(0), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(g.GraphStyle[0], 3);
+        EXPECT_TRUE(g.CoverMode);
+        g.UpdateGraphOnly(1, x.data(), y.data(), 0, 3);
+        EXPECT_EQ(g.NumGraphs(), 1);
+    }
+    {
         SCOPED_TRACE("AddGraph leaves coverage mode; bad arrays are refused");
         GraphPanel g;
         g.CoverMode = true;
@@ -833,6 +846,18 @@ TEST(GraphPanel, PolarCentreAndRadius) {
         EXPECT_EQ(At(img, 166, 54), Blue);
         EXPECT_NE(At(img, 138, 138), Blue);
         EXPECT_EQ(At(img, 82, 82) == Blue, c.leftArm); // mirrored arm to (53, 53)
+    }
+    {
+        SCOPED_TRACE("a missing point is left out, not drawn at the centre");
+        GraphPanel g;
+        FixedLayout(g, 220, 220);
+        SetRanges(g, -45, 45, 10, -45, 45, 10);
+        g.PolarMode = true;
+        g.PolarRef = -40;
+        g.PolarMin = -40;
+        g.ShowYAxis = false;
+        AddSeries(g, {45, 90, 135}, {0, M, 0});
+        EXPECT_EQ(CountColour(Render(g), Blue, g.rect()), 0);
     }
     GraphPanel g;
     g.PolarRef = -40;
@@ -1091,6 +1116,20 @@ TEST(GraphPanel, CoverageLegend) {
         EXPECT_EQ(At(img, 236, c.y0 + 10), Yellow);
         const QRect above(QPoint(230, std::max(0, c.y0 - 50)), QPoint(295, c.y0 - 1));
         EXPECT_EQ(CountDark(img, above) > 0, c.text);
+        // The level values are black text (gray would not count as dark).
+        EXPECT_GT(CountDark(img, QRect(248, c.y0 + 10, 40, 20)), 0);
+    }
+    {
+        SCOPED_TRACE("automatic margins leave room for the unit lines");
+        GraphPanel g;
+        g.resize(400, 300);
+        FiveLevels(g);
+        g.LegendUnits = 1;
+        FillCover(g, 4, 4, 25.0f);
+        g.CoverGraph();
+        const QFontMetrics fm(g.font());
+        EXPECT_GE(g.RightMargin, 10 + fm.horizontalAdvance(QString("path loss")) + 5);
+        EXPECT_GE(g.RightMargin, 35 + fm.horizontalAdvance(QString("50")));
     }
 }
 
