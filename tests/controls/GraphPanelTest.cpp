@@ -1,4 +1,4 @@
-// GraphPanel: scaling, mapping, series, painting, special plots and mouse zoom,
+// GraphPanel: scaling, mapping, series, painting, polar, duct and coverage plots and mouse zoom,
 // rendered offscreen into images. Pixel expectations come from panels whose
 // margins are set by hand, so that every position is a short hand calculation.
 
