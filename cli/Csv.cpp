@@ -139,8 +139,8 @@ std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string&
             error = where + " is not 'distance km, height m': '" + line + "'";
             return std::nullopt;
         }
-        if (*distance < 0.0) {
-            error = where + " has a negative distance: '" + line + "'";
+        if (profile.distanceKm.empty() && *distance != 0.0) {
+            error = where + " does not start the profile at 0 km (the transmitter): '" + line + "'";
             return std::nullopt;
         }
         if (!profile.distanceKm.empty() && *distance <= profile.distanceKm.back()) {

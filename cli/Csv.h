@@ -24,10 +24,11 @@ struct UserProfile {
     std::vector<double> groundM;
 };
 
-// Reads a profile file: one point a line, "distance km, ground height m"; blank lines and
-// lines starting with '#' are skipped. On failure returns an empty optional and sets
-// `error` to a sentence naming the file and, for a malformed line, its number, e.g.
-// "line 3 of 'hill.csv' is not 'distance km, height m': '1.5;20'".
+// Reads a profile file: one point a line, "distance km, ground height m", the first point
+// at 0 km (the transmitter) and every later one farther along; blank lines and lines
+// starting with '#' are skipped (write a header line as a comment). On failure returns an empty
+// optional and sets `error` to a sentence naming the file and, for a malformed line, its number,
+// e.g. "line 3 of 'hill.csv' is not 'distance km, height m': '1.5;20'".
 std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string& error);
 
 // Reads a whole text file; on failure an empty optional and `error` names the file and

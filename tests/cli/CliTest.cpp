@@ -141,6 +141,10 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
     const std::string tiles = dir.path.string();
     const std::string profile = (dir.path / "hill.csv").string();
     WriteText(profile, "# distance km, height m\n0, 100\n\n2.5;120\n");
+    const std::string shifted = (dir.path / "shifted.csv").string();
+    WriteText(shifted, "1,100\n2,100\n");
+    const std::string backwards = (dir.path / "backwards.csv").string();
+    WriteText(backwards, "0,100\n5,100\n5,100\n");
     const std::string batch = (dir.path / "links.csv").string();
     WriteText(batch, "tx,rx,power\n53N 1.5W,52.5N 1.5W,1\n");
     const std::string out = (dir.path / "profile.dat").string();
@@ -176,6 +180,13 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
         {{"predict", "--profile-in", profile, "--lat", "52"},
          2,
          "line 4 of '" + profile + "' is not 'distance km, height m': '2.5;120'"},
+        {{"predict", "--profile-in", shifted, "--lat", "52"},
+         2,
+         "line 1 of '" + shifted +
+             "' does not start the profile at 0 km (the transmitter): '1,100'"},
+        {{"predict", "--profile-in", backwards, "--lat", "52"},
+         2,
+         "line 3 of '" + backwards + "' does not lie beyond the line before it: '5,100'"},
         {{"predict", "--profile-in", profile, "--lat", "95"},
          2,
          "the latitude '95' is not a number of degrees from -90 to 90"},
