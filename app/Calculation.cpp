@@ -6,7 +6,9 @@
 #include "terrain/Mapfunctions.h"
 #include "terrain/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace {
@@ -29,10 +31,16 @@ constexpr double WindowDeltaN = 12.0;
 // the outside value -10000 both count as no height.
 constexpr int NoHeightLimit = -9999;
 
-// Whole number of a double that is known to lie well inside the int range (heights in
-// metres or feet, masts that passed the field limits).
+// Whole number of a double, toward zero. The values here (heights in metres or feet, masts
+// within their limits) lie well inside the int range; anything else is held at its ends and
+// NaN counts as 0, so that no input makes the conversion undefined.
 int Truncate(double value) {
-    return static_cast<int>(std::trunc(value));
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
 }
 
 HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
@@ -144,13 +152,17 @@ std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
 ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs) {
     ProfileStage stage;
     stage.data = data;
+    // Never more samples than every array holds.
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(std::max(data.sampleCount, 0)), data.distanceKm.size(),
+                  data.heightM.size(), data.bulgeM.size(), data.losM.size(), data.fresnelM.size()});
     const char* titles[5] = {"Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel",
                              "Upper Fresnel"};
     for (int s = 0; s < 5; ++s) {
         stage.series[s].title = titles[s];
-        stage.series[s].points.reserve(data.sampleCount);
+        stage.series[s].points.reserve(n);
     }
-    stage.tableLines.reserve(data.sampleCount + 1);
+    stage.tableLines.reserve(n + 1);
     stage.tableLines.emplace_back(ProfileHeader);
 
     const double scale = inputs.metric ? 1.5 : 4.9;
@@ -162,8 +174,7 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
         stage.leftAxisMax += data.midBulgeM * scale;
     }
 
-    const int n = data.sampleCount;
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         // The table shows the antenna tops at both ends, the chart the ground beneath them.
         int ground = data.heightM[i];
         if (i == 0) {
