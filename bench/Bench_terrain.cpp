@@ -100,24 +100,12 @@ CLocator Degrees(double lat, double lon) {
     return CLocator(text, LocatorFormat::Degrees);
 }
 
-// A path due north from 49 N, 2 W, as close to 500 km as its end latitude allows while
-// still giving 2000 samples of 0.25 km.
+// A path due north from 49 N, 2 W, 1 m short of 500 km: 1999 samples of 0.25 km. (Exactly
+// 500 km would give 2000, but the lengths that CPath can compute near 500 km lie about 1e-11
+// km apart and 500 itself is not among them, so the longest 0.25 km profile has 1999.)
 struct Link {
     CLocator tx = Degrees(49, -2);
-    CLocator rx;
-    Link() {
-        double lat = 49 + 500 / 6378.16 * 180 / Pi;
-        for (int step = 0; step < 4000; ++step) {
-            rx = Degrees(lat, -2);
-            double km = 0, az = 0;
-            CPath(tx, rx).GetDistanceAzimuth(km, az);
-            if (CTerrain::SpacingFor(km).count == CTerrain::MaxSamples) {
-                return;
-            }
-            lat = km > 500 ? std::nextafter(lat, 0.0) : std::nextafter(lat, 90.0);
-        }
-        rx = Degrees(49 + 499.999 / 6378.16 * 180 / Pi, -2); // 1999 samples
-    }
+    CLocator rx = Degrees(49 + 499.999 / 6378.16 * 180 / Pi, -2);
 };
 
 const Link& TheLink() {

@@ -1,7 +1,6 @@
 #include "terrain/Gtopo30.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -173,7 +172,10 @@ void CGTOPO30::ScanTiles() {
         }
         available[static_cast<std::size_t>(t)] = found;
         if (found) {
-            availableTiles.push_back(t);
+            availableBounds[static_cast<std::size_t>(availableCount)] =
+                TileCatalogue[static_cast<std::size_t>(t)];
+            availableIndex[static_cast<std::size_t>(availableCount)] = t;
+            ++availableCount;
         }
     }
 }
@@ -218,11 +220,11 @@ void CGTOPO30::SwapBytes(unsigned char* buffer, int size) {
     }
 }
 
-int CGTOPO30::SelectTile(double lat, double lon) const {
-    for (const int t : availableTiles) {
-        const TerrainTile& tile = TileCatalogue[static_cast<std::size_t>(t)];
+[[gnu::always_inline]] inline int CGTOPO30::SelectTile(double lat, double lon) const {
+    for (int k = 0; k < availableCount; ++k) {
+        const TerrainTile& tile = availableBounds[static_cast<std::size_t>(k)];
         if (tile.latMin <= lat && lat < tile.latMax && tile.lonMin <= lon && lon < tile.lonMax) {
-            return t;
+            return availableIndex[static_cast<std::size_t>(k)];
         }
     }
     return -1;
@@ -266,6 +268,7 @@ bool CGTOPO30::ReadHeader(const std::string& path) {
         throw;
     }
     ::close(fd);
+    rowCacheValid = false;
     rows = newRows;
     cols = newCols;
     rowBytes = newRowBytes;
@@ -313,42 +316,72 @@ void CGTOPO30::CloseDem() {
     demSize = 0;
 }
 
-int CGTOPO30::ReadCell(double& lat, double& lon) {
-    // The quotients are checked as doubles (NaN and infinities fail) before they are
-    // truncated toward zero: a quotient in (-1, n) gives an index in 0 .. n-1.
-    const double rowQ = (uly - lat) / ydim;
-    const double colQ = (lon - ulx) / xdim;
-    if (rows <= 0 || cols <= 0 || !(rowQ > -1.0 && rowQ < rows) || !(colQ > -1.0 && colQ < cols)) {
-        return outside;
-    }
-    const int row = static_cast<int>(rowQ);
-    const int col = static_cast<int>(colQ);
-    lat = uly - row * ydim;
-    lon = ulx + col * xdim;
-
-    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
+int CGTOPO30::ReadSampleFromFile(std::int64_t offset) const {
     unsigned char sample[2] = {0, 0};
+    ssize_t got;
+    do {
+        got = ::pread(demFile, sample, 2, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got != 2) {
+        return 0;
+    }
+    return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
+}
+
+// The grid row of a latitude and the grid column of a longitude in the current tile, -1 when
+// outside the grid. The quotients are checked as doubles (NaN and infinities fail) before
+// they are truncated toward zero: a quotient in (-1, n) gives an index in 0 .. n-1.
+[[gnu::always_inline]] inline int CGTOPO30::RowOf(double lat) {
+    if (!(rowCacheValid && lat == rowCacheLat)) {
+        const double rowQ = (uly - lat) / ydim;
+        rowCacheRow = rows > 0 && rowQ > -1.0 && rowQ < rows ? static_cast<int>(rowQ) : -1;
+        rowCacheLat = lat;
+        rowCacheValid = true;
+    }
+    return rowCacheRow;
+}
+
+[[gnu::always_inline]] inline int CGTOPO30::ColOf(double lon) const {
+    const double colQ = (lon - ulx) / xdim;
+    return cols > 0 && colQ > -1.0 && colQ < cols ? static_cast<int>(colQ) : -1;
+}
+
+// The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read
+// is checked against the file's real size, whatever the header claims).
+[[gnu::always_inline]] inline int CGTOPO30::SampleAt(int row, int col) const {
+    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
     if (offset < 0 || offset > demSize - 2) {
         return 0;
     }
-    if (demMap != nullptr) {
-        std::memcpy(sample, demMap + offset, 2);
-    } else {
-        ssize_t got;
-        do {
-            got = ::pread(demFile, sample, 2, static_cast<off_t>(offset));
-        } while (got < 0 && errno == EINTR);
-        if (got != 2) {
-            return 0;
-        }
+    if (demMap == nullptr) {
+        return ReadSampleFromFile(offset);
     }
-    // The samples are big-endian: bring them into host order.
-    if constexpr (std::endian::native == std::endian::little) {
-        SwapBytes(sample, 2);
+    const unsigned char* sample = demMap + offset;
+    return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
+}
+
+int CGTOPO30::ReadCell(double& lat, double& lon) {
+    const int row = RowOf(lat);
+    const int col = ColOf(lon);
+    if (row < 0 || col < 0) {
+        return outside;
     }
-    std::int16_t value;
-    std::memcpy(&value, sample, 2);
-    return value;
+    lat = uly - row * ydim; // onto the node
+    lon = ulx + col * xdim;
+    return SampleAt(row, col);
+}
+
+bool CGTOPO30::SwitchTile(int t) {
+    if (!ReadHeader(TilePath(t, ".HDR"))) {
+        return false;
+    }
+    CloseDem();
+    currentTile = -1;
+    if (!OpenDem(TilePath(t, ".DEM"))) {
+        return false;
+    }
+    currentTile = t;
+    return true;
 }
 
 int CGTOPO30::ReadTileHeight(double& lat, double& lon) {
@@ -356,28 +389,41 @@ int CGTOPO30::ReadTileHeight(double& lat, double& lon) {
     if (t < 0) {
         return outside;
     }
-    if (t != currentTile) {
-        if (!ReadHeader(TilePath(t, ".HDR"))) {
-            return outside;
-        }
-        CloseDem();
-        currentTile = -1;
-        if (!OpenDem(TilePath(t, ".DEM"))) {
-            return outside;
-        }
-        currentTile = t;
+    if (t != currentTile && !SwitchTile(t)) {
+        return outside;
     }
     return ReadCell(lat, lon);
 }
 
+// GetHeight(lat, lon, false), kept small so that the raster loop inlines it.
+[[gnu::always_inline]] inline int CGTOPO30::NearestHeight(double lat, double lon) {
+    if (!(lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180)) {
+        if (!std::isfinite(lat) || !std::isfinite(lon)) {
+            return outside;
+        }
+        NormaliseLatLon(lat, lon);
+    }
+    // ReadTileHeight without moving the point onto its node, which is not needed here.
+    const int t = SelectTile(lat, lon);
+    if (t < 0 || (t != currentTile && !SwitchTile(t))) {
+        return outside;
+    }
+    const int row = RowOf(lat);
+    const int col = ColOf(lon);
+    if (row < 0 || col < 0) {
+        return outside;
+    }
+    return SampleAt(row, col);
+}
+
 int CGTOPO30::GetHeight(double lat, double lon, bool interpolate) {
+    if (!interpolate) {
+        return NearestHeight(lat, lon);
+    }
     if (!std::isfinite(lat) || !std::isfinite(lon)) {
         return outside;
     }
     NormaliseLatLon(lat, lon);
-    if (!interpolate) {
-        return ReadTileHeight(lat, lon);
-    }
 
     struct Corner {
         double lat;
@@ -474,12 +520,12 @@ RasterStatus CGTOPO30::FillRaster(double west, double south, int cols, int rows,
     for (int r = 0; r < rows; ++r) {
         double lon = lon0;
         for (int c = 0; c < cols; ++c) {
-            const int h = GetHeight(lat, lon, interpolate);
+            const int h = interpolate ? GetHeight(lat, lon, true) : NearestHeight(lat, lon);
             *cell++ = static_cast<std::int16_t>(h);
-            if (h != outside && h != noData) {
-                gridMax = std::max(gridMax, h);
-                gridMin = std::min(gridMin, h);
-            }
+            // Written so that the compiler need not branch on the sea/land pattern.
+            const bool valid = h != outside && h != noData;
+            gridMax = valid && h > gridMax ? h : gridMax;
+            gridMin = valid && h < gridMin ? h : gridMin;
             lon += cellSize;
         }
         lat -= cellSize;

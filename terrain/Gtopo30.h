@@ -106,10 +106,16 @@ private:
     void ScanTiles();
     int SelectTile(double lat, double lon) const;
     int ReadTileHeight(double& lat, double& lon);
+    int NearestHeight(double lat, double lon);
     bool ReadHeader(const std::string& path);
     int ReadCell(double& lat, double& lon);
+    int RowOf(double lat);
+    int ColOf(double lon) const;
+    int SampleAt(int row, int col) const;
+    bool SwitchTile(int t);
     bool OpenDem(const std::string& path);
     void CloseDem();
+    int ReadSampleFromFile(std::int64_t offset) const;
     std::string TilePath(int t, const char* extension) const;
 
     std::vector<std::int16_t> grid;
@@ -130,7 +136,15 @@ private:
     const unsigned char* demMap = nullptr;
     std::size_t demMapSize = 0;
     std::int64_t demSize = 0;
+    // Grid row (-1: outside the grid) of the last latitude read, for the header it was
+    // computed with: a raster row, or a profile's corner pair, asks for the same latitude
+    // many times in a row.
+    bool rowCacheValid = false;
+    double rowCacheLat = 0;
+    int rowCacheRow = -1;
     std::array<bool, TileCount> available{};
-    // Catalogue indices of the available tiles, in catalogue order.
-    std::vector<int> availableTiles;
+    // The available tiles in catalogue order: their catalogue entries and indices.
+    std::array<TerrainTile, TileCount> availableBounds{};
+    std::array<int, TileCount> availableIndex{};
+    int availableCount = 0;
 };

@@ -453,3 +453,22 @@ TEST(CGTOPO30, FillRasterCopiesTheTileAndItsExtremes) {
         EXPECT_EQ(source.gridMin, c.gridMin);
     }
 }
+
+TEST(CGTOPO30, SwapBytesReversesAValueInPlace) {
+    struct Case {
+        int size;
+        std::vector<unsigned char> bytes, expected;
+    };
+    const Case cases[] = {
+        {1, {0x12}, {0x12}},
+        {2, {0x12, 0x34}, {0x34, 0x12}},
+        {4, {1, 2, 3, 4}, {4, 3, 2, 1}},
+        {8, {1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<unsigned char> bytes = c.bytes;
+        CGTOPO30::SwapBytes(bytes.data(), c.size);
+        EXPECT_EQ(bytes, c.expected);
+    }
+}
