@@ -64,8 +64,10 @@ AxisRange AutomaticRange(double low, double high, double margin) {
     return {low - margin * span, high + margin * span};
 }
 
-Chart::Chart(const QString& title, QWidget* parent) : QChartView(parent) {
-    auto* plot = new QChart();
+// The chart is handed over at construction: a view made without one makes its own, which
+// setChart would later release without deleting.
+Chart::Chart(const QString& title, QWidget* parent) : QChartView(new QChart(), parent) {
+    QChart* plot = chart();
     plot->setTitle(title);
     plot->legend()->hide();
     plot->setBackgroundRoundness(0);
@@ -81,7 +83,6 @@ Chart::Chart(const QString& title, QWidget* parent) : QChartView(parent) {
     bottomAxis_ = new QValueAxis();
     plot->addAxis(bottomAxis_, Qt::AlignBottom);
     plot->addAxis(leftAxis_, Qt::AlignLeft);
-    setChart(plot);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     ApplyRange(Axis::Left);
@@ -301,11 +302,15 @@ void Chart::ApplyRange(Axis axis) {
 }
 
 void Chart::SetAxisTitle(Axis axis, const QString& title) {
-    AxisOf(axis)->setTitleText(title);
+    State(axis).title = title;
+    // Qt Charts lays titles out as HTML, which would fold a run of blanks into one.
+    QString html = title.toHtmlEscaped();
+    html.replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+    AxisOf(axis)->setTitleText(html);
 }
 
 QString Chart::AxisTitle(Axis axis) const {
-    return AxisOf(axis)->titleText();
+    return State(axis).title;
 }
 
 void Chart::SetAxisLimits(Axis axis, double minimum, double maximum) {
@@ -373,7 +378,7 @@ void Chart::AttachAll(QAbstractAxis* axis) {
 
 void Chart::SetLogarithmicBottom(double minimum, double maximum, int minorTicks) {
     if (!logBottom_) {
-        const QString title = bottomAxis_->titleText();
+        const QString title = bottomAxis_->titleText(); // as laid out, see SetAxisTitle
         logBottom_ = new QLogValueAxis();
         logBottom_->setBase(10);
         logBottom_->setLabelFormat(QStringLiteral("%g"));
@@ -387,12 +392,8 @@ void Chart::SetLogarithmicBottom(double minimum, double maximum, int minorTicks)
     logBottom_->setMinorTickCount(minorTicks);
     logBottom_->setGridLineVisible(true);
     logBottom_->setMinorGridLineVisible(true);
-    QPen major = logBottom_->gridLinePen();
-    major.setStyle(Qt::SolidLine);
-    logBottom_->setGridLinePen(major);
-    QPen minor = logBottom_->minorGridLinePen();
-    minor.setStyle(Qt::DashDotLine);
-    logBottom_->setMinorGridLinePen(minor);
+    logBottom_->setGridLinePen(QPen(QColor(170, 170, 170), 1, Qt::SolidLine));
+    logBottom_->setMinorGridLinePen(QPen(QColor(190, 190, 190), 1, Qt::DashDotLine));
     bottom_.automaticMinimum = false;
     bottom_.automaticMaximum = false;
     bottom_.minimum = minimum;

@@ -37,7 +37,7 @@ public:
     // lines, with a line along its top (topLine, topLineWidth pixels). Before any point
     // arrives the fill is `fill`.
     SeriesId AddAreaSeries(const QString& title, QColor fill, QColor topLine, int topLineWidth);
-    // A line in the colour of its points (before any point arrives: `colour`), 1 pixel wide.
+    // A line in the colour of its points (before any point arrives: `colour`), 2 pixels wide.
     SeriesId AddLineSeries(const QString& title, QColor colour, bool inLegend = true);
 
     // Removes every point of a series.
@@ -99,6 +99,7 @@ private:
         bool dirty = false;
     };
     struct AxisState {
+        QString title;
         bool automaticMinimum = false;
         bool automaticMaximum = false;
         double margin = 0;

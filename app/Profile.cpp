@@ -25,7 +25,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <QValidator>
+#include <algorithm>
 
 namespace {
 
@@ -96,7 +98,12 @@ QFrame* NewPanel(QWidget* parent) {
 } // namespace
 
 TMapImage::TMapImage(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMinimumSize(160, 160);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSize TMapImage::sizeHint() const {
+    return {323, 323};
 }
 
 void TMapImage::SetImage(const QImage& image) {
@@ -105,17 +112,30 @@ void TMapImage::SetImage(const QImage& image) {
 }
 
 void TMapImage::paintEvent(QPaintEvent* /*event*/) {
+    QPainter p(this);
     if (image_.isNull()) {
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Terrain"));
         return;
     }
-    QPainter p(this);
-    const QRect target(QPoint((width() - image_.width()) / 2, (height() - image_.height()) / 2),
-                       image_.size());
-    p.drawImage(target.topLeft(), image_);
+    // Made for the widget's size at the last calculation: centred, and scaled down to fit
+    // when the window has shrunk since.
+    QSize size = image_.size();
+    const double factor = std::min({1.0, static_cast<double>(width()) / image_.width(),
+                                    static_cast<double>(height()) / image_.height()});
+    if (factor < 1) {
+        size = QSize(std::max(1, static_cast<int>(image_.width() * factor)),
+                     std::max(1, static_cast<int>(image_.height() * factor)));
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    p.drawImage(target, image_);
 }
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromLatin1(MainFormCaption));
+    SaveDialog1 = {QString(), QStringLiteral("profile.dat"), QStringLiteral("dat"),
+                   QStringLiteral("path profile (*.dat)")};
+    SaveDialog2 = {QString(), QStringLiteral("452.dat"), QStringLiteral("dat"), QString()};
     PageControl = new QTabWidget(this);
     setCentralWidget(PageControl);
     BuildInputPage();
@@ -179,6 +199,7 @@ void TMainForm::BuildInputPage() {
     locations->addWidget(DEG, 2, 0, 1, 2);
     locations->addWidget(NGR, 3, 0, 1, 2);
     locations->addWidget(LOC, 4, 0, 1, 2);
+    locations->setRowStretch(5, 1);
     connect(StartLoc, &QLineEdit::textChanged, this, [this] { StartLocChange(); });
     connect(EndLoc, &QLineEdit::textChanged, this, [this] { EndLocChange(); });
     connect(DEG, &QRadioButton::toggled, this, [this](bool on) {
@@ -231,6 +252,8 @@ void TMainForm::BuildInputPage() {
             radio->addWidget(edit, radioRows++, 1);
         }
     }
+    radio->setRowStretch(radioRows, 1);
+    atmosphere->setRowStretch(atmosphereRows, 1);
     const auto field = [&](const char* name, QLabel*& label) {
         for (std::size_t i = 0; i < NumericFields.size(); ++i) {
             if (QLatin1String(NumericFields[i].control) == QLatin1String(name)) {
@@ -258,8 +281,14 @@ void TMainForm::BuildInputPage() {
     StartHeight = NewLabel(QStringLiteral("TX ASL"), GroupBox4, Navy);
     EndHeight = NewLabel(QStringLiteral("RX ASL"), GroupBox4, Navy);
     GasLoss = NewLabel(QStringLiteral("Gas Loss"), GroupBox4, Navy);
+    // Wide enough for the usual summary; longer texts (an end at sea, in grid references)
+    // wrap instead of pushing the columns about.
+    GroupBox4->setMinimumWidth(PathLength->fontMetrics().horizontalAdvance(
+                                   QStringLiteral("DX = 1234.5 km  az = 360/360 deg")) +
+                               30);
     for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setWordWrap(true);
         pathData->addWidget(l);
     }
     pathData->addStretch(1);
@@ -287,28 +316,26 @@ void TMainForm::BuildInputPage() {
     MPL->setFont(mplFont);
     MPL->setAlignment(Qt::AlignCenter);
     MPL->setMargin(2);
+    MPL->setMinimumWidth(QFontMetrics(mplFont).horizontalAdvance(QStringLiteral("-888.8 dB")) + 16);
     auto* result = new QVBoxLayout();
     result->addStretch(1);
-    result->addWidget(Label13);
-    result->addWidget(MPL);
+    result->addWidget(Label13, 0, Qt::AlignHCenter);
+    result->addWidget(MPL, 0, Qt::AlignHCenter);
     result->addStretch(1);
     auto* calculateRow = new QHBoxLayout();
     calculateRow->addWidget(BitBtn1);
     calculateRow->addSpacing(8);
     calculateRow->addLayout(result, 1);
 
-    // The terrain map
-    MapPanel = new QLabel(QStringLiteral("Terrain"), InputPage);
-    MapPanel->setAlignment(Qt::AlignCenter);
+    // The terrain map: the panel's caption shows until the first map arrives.
+    MapPanel = new QFrame(InputPage);
     MapPanel->setFrameShape(QFrame::StyledPanel);
     MapPanel->setFrameShadow(QFrame::Sunken);
-    MapPanel->setMinimumSize(160, 160);
     MapPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* mapLayout = new QVBoxLayout(MapPanel);
     mapLayout->setContentsMargins(1, 1, 1, 1);
     MapImage = new TMapImage(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
-    MapImage->setMinimumSize(323, 323);
     mapLayout->addWidget(MapImage);
 
     grid->addWidget(GroupBox3, 0, 0);
@@ -316,9 +343,9 @@ void TMainForm::BuildInputPage() {
     grid->addWidget(GroupBox1, 0, 1);
     grid->addWidget(GroupBox2, 1, 1);
     grid->addLayout(calculateRow, 2, 0, 1, 2);
-    grid->addWidget(MapPanel, 0, 2, 3, 1);
+    grid->addWidget(MapPanel, 0, 2, 4, 1);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1); // a taller window gives its room to the map, not the groups
 }
 
 void TMainForm::BuildProfilePage() {
@@ -593,6 +620,16 @@ void TMainForm::About1Click() {
     About->show();
     About->raise();
     About->activateWindow();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Some desktops never activate a new window (no window manager, or one that keeps the
+    // focus where it was): the first shown window then does what its first activation
+    // would have done, once the show has been handled.
+    if (!activated_) {
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -32,12 +32,14 @@ class TAbout;
 class THelpWindow;
 class TNumEdit;
 
-// The image of the terrain map inside MapPanel: draws its image centred, or nothing (the
-// panel's caption "Terrain" shows through) while it has none.
+// The image of the terrain map inside MapPanel: draws its image centred, or the panel's
+// caption "Terrain" while it has none. It grows with the window; the map is made for its
+// size at the time (323 x 323 pixels by preference).
 class TMapImage : public QWidget {
     Q_OBJECT
 public:
     explicit TMapImage(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
 
@@ -83,6 +85,7 @@ public:
     // example locations of the selected format into the fields and calculates. Later
     // activations (back from the About window, the help or a message box) change nothing,
     // so neither what the user typed is lost nor a failing calculation repeats without end.
+    // Where the desktop never activates the window, its first showing does the same.
     void FormActivate();
     // The format buttons: each puts the example locations of the selected format into the
     // two fields (NGRClick and DEGClick only call LOCClick).
@@ -122,7 +125,7 @@ public:
     QToolButton* BitBtn1 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* MPL = nullptr;
-    QLabel* MapPanel = nullptr;
+    QFrame* MapPanel = nullptr;
     TMapImage* MapImage = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* PTYPE = nullptr;
@@ -198,6 +201,7 @@ protected:
     // One Calculate run on inputs read after every numeric field passed its check.
     virtual void Calculate(const CalcInputs& inputs);
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
