@@ -1,24 +1,30 @@
-// The tile reader over an arbitrary header and elevation file: the input becomes UKMAP.HDR
-// and UKMAP.DEM in a folder of this process, then a new source looks heights up (nearest
-// node and interpolated), fills a small map raster, and a short profile is built over it.
+// The tile reader over arbitrary headers and elevation files: the input becomes UKMAP.HDR
+// and UKMAP.DEM (and, with flag 16, EUModified.HDR and .DEM, which serves the margin round
+// UKMAP) in a folder of this process; then a new source looks heights up (nearest node and
+// interpolated) and the results are compared with a plain model of the lookup
+// (TileModel.h), a small map raster is filled, and a short profile is built over the tiles.
 // A TileHeaderError is an expected outcome; any other exception is a finding.
 //
 // Input layout:
-//   bytes 0..31  parameters (missing bytes are zero):
+//   bytes 0..33  parameters (missing bytes are zero):
 //     0          flags: 1 raster, 2 profile, 4 a lookup at the two raw doubles of 16..31,
-//                8 raster interpolated
+//                8 raster interpolated, 16 the second tile
 //     1..12      three points, each two 16-bit fractions (latitude, longitude) of the
-//                area latitude 47.5..62.5, longitude -12.5..6.5 (the tile's bounds and a
+//                area latitude 47.5..62.5, longitude -12.5..6.5 (UKMAP's bounds and a
 //                margin round them)
 //     13         raster size: 1 + (b mod 8) columns, 1 + (b / 8 mod 8) rows
 //     14         raster cell size: (b + 1) x 0.01 degrees
 //     15         profile: the receiver (b mod 16 + 1) x 0.01 degrees north and
 //                (b / 16 + 1) x 0.01 degrees east of the first point
 //     16..31     two raw doubles (latitude, longitude) for flag 4
-//   then         the header text up to the first zero byte
-//   then         the elevation bytes (the rest)
+//     32..33     length of UKMAP.DEM in bytes (16-bit, cut to what the input holds)
+//   then         UKMAP.HDR: the text up to the first zero byte
+//   then         UKMAP.DEM
+//   then         with flag 16, EUModified.HDR up to the next zero byte and EUModified.DEM
+//                (the rest)
 
 #include "FuzzCheck.h"
+#include "TileModel.h"
 #include "geo/Locator.h"
 #include "terrain/Gtopo30.h"
 #include "terrain/Terrain.h"
@@ -35,7 +41,7 @@
 
 namespace {
 
-constexpr std::size_t ParamBytes = 32;
+constexpr std::size_t ParamBytes = 34;
 constexpr double AreaLatMin = 47.5;
 constexpr double AreaLatSpan = 15;
 constexpr double AreaLonMin = -12.5;
@@ -101,18 +107,30 @@ void CheckHeight(const CGTOPO30& source, int h) {
               "a height is a 16-bit sample, no-data or outside");
 }
 
-// The first three points lie in the area round the tile and need no folding; the fourth
-// (raw doubles) may fold into the tile from anywhere.
-void Lookups(CGTOPO30& source, const Point* points, int count) {
+// Every lookup on the source and on the model, in the same order; the heights must agree
+// while the model judges the headers plain (and then no header may be refused).
+void Lookups(CGTOPO30& source, tilemodel::Source& model, bool plain, const Point* points, int count,
+             bool secondTile) {
     for (int i = 0; i < count; ++i) {
         for (bool interpolate : {false, true}) {
             try {
                 const int h = source.GetHeight(points[i].lat, points[i].lon, interpolate);
                 CheckHeight(source, h);
-                if (!interpolate && i < 3 && !InTile(points[i])) {
+                if (!interpolate && i < 3 && !secondTile && !InTile(points[i])) {
                     FuzzCheck(h == source.OutsideValue(), "only UKMAP is present");
                 }
+                if (plain) {
+                    const int expected = model.GetHeight(points[i].lat, points[i].lon, interpolate);
+                    if (h != expected) {
+                        std::fprintf(stderr, "point %d (%.17g, %.17g) %s: height %d, model %d\n", i,
+                                     points[i].lat, points[i].lon,
+                                     interpolate ? "interpolated" : "nearest", h, expected);
+                    }
+                    FuzzCheck(h == expected, "the lookup follows the tile rules");
+                    FuzzCheck(source.NoDataValue() == model.NoData(), "the no-data value");
+                }
             } catch (const TileHeaderError&) {
+                FuzzCheck(!plain, "a plain header is read");
             }
         }
     }
@@ -175,19 +193,46 @@ void Profile(const std::uint8_t* params, Point tx) {
 
 } // namespace
 
+// Cuts the text up to the first zero byte (or the end) off the front of [at, end).
+std::string TakeText(const std::uint8_t*& at, const std::uint8_t* end) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(at, 0, end - at));
+    const std::uint8_t* stop = zero ? zero : end;
+    std::string text(reinterpret_cast<const char*>(at), stop - at);
+    at = zero ? zero + 1 : end;
+    return text;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint8_t params[ParamBytes] = {};
     std::memcpy(params, data, std::min(size, ParamBytes));
-    const std::uint8_t* rest = data + std::min(size, ParamBytes);
-    const std::size_t restSize = size - std::min(size, ParamBytes);
-    const void* zero = std::memchr(rest, 0, restSize);
-    const std::size_t headerSize =
-        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - rest) : restSize;
-    const std::size_t demOffset = zero ? headerSize + 1 : restSize;
+    const std::uint8_t* at = data + std::min(size, ParamBytes);
+    const std::uint8_t* end = data + size;
+    const bool secondTile = (params[0] & 16) != 0;
+
+    tilemodel::Tile uk{true, 48, 62, -12, 6, {}, nullptr, 0, true};
+    tilemodel::Tile eu{secondTile, 37.5, 70, -20, 20, {}, nullptr, 0, true};
+    const std::string ukHeader = TakeText(at, end);
+    uk.dem = at;
+    uk.demSize = std::min<std::size_t>(params[32] | (params[33] << 8), end - at);
+    at += uk.demSize;
+    tilemodel::ReadHeaderText(uk, ukHeader);
 
     const std::string& folder = Folder();
-    WriteFile(folder + "/UKMAP.HDR", rest, headerSize);
-    WriteFile(folder + "/UKMAP.DEM", rest + demOffset, restSize - demOffset);
+    WriteFile(folder + "/UKMAP.HDR", reinterpret_cast<const std::uint8_t*>(ukHeader.data()),
+              ukHeader.size());
+    WriteFile(folder + "/UKMAP.DEM", uk.dem, uk.demSize);
+    if (secondTile) {
+        const std::string euHeader = TakeText(at, end);
+        eu.dem = at;
+        eu.demSize = static_cast<std::size_t>(end - at);
+        tilemodel::ReadHeaderText(eu, euHeader);
+        WriteFile(folder + "/EUModified.HDR",
+                  reinterpret_cast<const std::uint8_t*>(euHeader.data()), euHeader.size());
+        WriteFile(folder + "/EUModified.DEM", eu.dem, eu.demSize);
+    } else {
+        std::remove((folder + "/EUModified.HDR").c_str());
+        std::remove((folder + "/EUModified.DEM").c_str());
+    }
 
     Point points[4] = {AreaPoint(params + 1), AreaPoint(params + 5), AreaPoint(params + 9), {}};
     int count = 3;
@@ -198,8 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     {
         CGTOPO30 source(folder);
-        FuzzCheck(source.IsAvailable(0), "UKMAP is found");
-        Lookups(source, points, count);
+        FuzzCheck(source.IsAvailable(0) && source.IsAvailable(1) == secondTile,
+                  "the tiles present are found");
+        tilemodel::Source model(&uk, &eu);
+        Lookups(source, model, uk.plain && eu.plain, points, count, secondTile);
     }
     if (params[0] & 1) {
         Raster(params, points[0]);

@@ -47,16 +47,25 @@ def formatfixed():
         write('fuzz_formatfixed', name, struct.pack('<dii', v, p, d))
 
 
-def tile_params(flags, points, raster=0x3b, cell=9, profile=0x11, raw=(0.0, 0.0)):
-    """The 32 parameter bytes of fuzz_tiles: points are (lat, lon) in degrees."""
+def tile_params(flags, points, dem_size, raster=0x3b, cell=9, profile=0x11, raw=(0.0, 0.0)):
+    """The 34 parameter bytes of fuzz_tiles: points are (lat, lon) in degrees."""
     out = bytes([flags])
     for lat, lon in points:
         out += struct.pack('<HH', round((lat - 47.5) / 15 * 65535),
                            round((lon + 12.5) / 19 * 65535))
     out += bytes([raster, cell, profile])
     out += struct.pack('<dd', *raw)
-    assert len(out) == 32
+    out += struct.pack('<H', dem_size)
+    assert len(out) == 34
     return out
+
+
+def tile_input(flags, points, header, grid, second=None, **kw):
+    data = tile_params(flags | (16 if second else 0), points, len(grid), **kw)
+    data += header + b'\0' + grid
+    if second:
+        data += second[0] + b'\0' + second[1]
+    return data
 
 
 def dem(rows, cols, row_bytes, height):
@@ -68,37 +77,51 @@ def dem(rows, cols, row_bytes, height):
 
 
 def tiles():
-    # A one-degree grid over the whole tile: 14 rows from 61.5 N, 18 columns from 11.5 W,
-    # land rising to the east, sea (-9999) in the western two columns.
-    rows, cols = 14, 18
+    # A one-degree grid over the whole of UKMAP: 14 rows from 61.5 N, 18 columns from
+    # 11.5 W, land rising to the east, sea (-9999) in the western two columns.
     header = (b'NROWS 14\nNCOLS 18\nNBANDS 1\nNBITS 16\nBANDROWBYTES 36\n'
               b'TOTALROWBYTES 36\nBANDGAPBYTES 0\nNODATA -9999\nULXMAP -11.5\n'
               b'ULYMAP 61.5\nXDIM 1.0\nYDIM 1.0\n')
-    grid = dem(rows, cols, 36, lambda r, c: -9999 if c < 2 else 20 * c + 3 * r)
+    grid = dem(14, 18, 36, lambda r, c: -9999 if c < 2 else 20 * c + 3 * r)
+    # EUModified at one degree with padded rows and no NODATA line (the last header's value
+    # stays).
+    eu_header = (b'BYTEORDER M LAYOUT BIL NROWS 32 NCOLS 40 TOTALROWBYTES 84 '
+                 b'ULXMAP -19.5 ULYMAP 69.5 XDIM 1 YDIM 1')
+    eu = (eu_header, dem(32, 40, 84, lambda r, c: (7 * r + 11 * c) % 900 - 50))
     pts = [(52.2, -1.3), (57.0, -4.0), (47.9, 6.2)]
-    write('fuzz_tiles', 'good', tile_params(3, pts) + header + b'\0' + grid)
-    write('fuzz_tiles', 'good_interpolated_raster',
-          tile_params(9 | 4, pts, raw=(95.0, 10.0)) + header + b'\0' + grid)
-    write('fuzz_tiles', 'raw_fold', tile_params(4, pts, raw=(130.0, 176.0)) + header + b'\0' + grid)
-    # Two-by-two cell of the interpolation example: NW 100, NE 200, SW 300, SE 400.
+    edge = [(62.1, -12.2), (48.0, -12.0), (61.99, 5.99)]
+    seeds = {
+        'good': tile_input(3, pts, header, grid),
+        'good_interpolated_raster': tile_input(9 | 4, pts, header, grid, raw=(95.0, 10.0)),
+        'raw_fold': tile_input(4, pts, header, grid, raw=(130.0, 176.0)),
+        'two_tiles': tile_input(3, edge, header, grid, eu),
+        'two_tiles_raster': tile_input(9, edge, header, grid, eu, raster=0x3f, cell=40),
+        'crlf_tabs': tile_input(1, pts, header.replace(b'\n', b'\r\n').replace(b' ', b'\t'),
+                                grid),
+        'not_a_number': tile_input(3, pts, b'NROWS abc NCOLS 18', grid),
+        'out_of_range': tile_input(3, pts, b'NROWS 99999999999 NCOLS 18', grid),
+        'no_value': tile_input(3, pts, header + b'YDIM', grid),
+        'no_dims': tile_input(3, pts, b'NROWS 14 NCOLS 18 TOTALROWBYTES 36', grid),
+        'huge_offsets': tile_input(3, pts, b'NROWS 2147483647 NCOLS 2147483647 '
+                                   b'TOTALROWBYTES 2147483647 ULXMAP -12 ULYMAP 62 '
+                                   b'XDIM 0.0001 YDIM 0.0001', grid),
+        'negative_dims': tile_input(3, pts, header.replace(b'XDIM 1.0', b'XDIM -1')
+                                    .replace(b'YDIM 1.0', b'YDIM -1e-30'), grid),
+        'special_numbers': tile_input(3, pts, b'NROWS 14 NCOLS 18 TOTALROWBYTES 36 '
+                                      b'ULXMAP nan ULYMAP inf XDIM 1e400 YDIM 1e-400', grid),
+        'short_dem': tile_input(3, pts, header, grid[:40]),
+        'empty': b'',
+    }
+    # The interpolation example: a square cell with NW 100, NE 200, SW 300, SE 400, looked
+    # up at the NW node, the centre and a quarter cell in.
     small = b'NROWS 2 NCOLS 2 TOTALROWBYTES 4 NODATA -9999 ULXMAP -2 ULYMAP 53 XDIM 1 YDIM 1'
-    write('fuzz_tiles', 'square', tile_params(3, [(53.0, -2.0), (52.5, -1.5), (52.75, -1.75)])
-          + small + b'\0' + struct.pack('>hhhh', 100, 200, 300, 400))
-    crlf = header.replace(b'\n', b'\r\n').replace(b' ', b'\t')
-    write('fuzz_tiles', 'crlf_tabs', tile_params(1, pts) + crlf + b'\0' + grid)
-    write('fuzz_tiles', 'not_a_number', tile_params(3, pts) + b'NROWS abc NCOLS 18' + b'\0' + grid)
-    write('fuzz_tiles', 'out_of_range',
-          tile_params(3, pts) + b'NROWS 99999999999 NCOLS 18' + b'\0' + grid)
-    write('fuzz_tiles', 'no_dims', tile_params(3, pts) + b'NROWS 14 NCOLS 18 TOTALROWBYTES 36'
-          + b'\0' + grid)
-    write('fuzz_tiles', 'huge_offsets', tile_params(3, pts) + b'NROWS 2147483647 NCOLS 2147483647 '
-          b'TOTALROWBYTES 2147483647 ULXMAP -12 ULYMAP 62 XDIM 0.0001 YDIM 0.0001' + b'\0' + grid)
-    write('fuzz_tiles', 'negative_dims', tile_params(3, pts) + header.replace(b'XDIM 1.0', b'XDIM -1')
-          .replace(b'YDIM 1.0', b'YDIM -1e-300') + b'\0' + grid)
-    write('fuzz_tiles', 'special_numbers', tile_params(3, pts) + b'NROWS 14 NCOLS 18 '
-          b'TOTALROWBYTES 36 ULXMAP nan ULYMAP inf XDIM 1e400 YDIM 1e-400' + b'\0' + grid)
-    write('fuzz_tiles', 'short_dem', tile_params(3, pts) + header + b'\0' + grid[:40])
-    write('fuzz_tiles', 'empty', b'')
+    seeds['square'] = tile_input(3, [(53.0, -2.0), (52.5, -1.5), (52.75, -1.75)], small,
+                                 struct.pack('>hhhh', 100, 200, 300, 400))
+    folder = os.path.join(HERE, 'corpus', 'fuzz_tiles')
+    for old in os.listdir(folder) if os.path.isdir(folder) else []:
+        os.remove(os.path.join(folder, old))
+    for name, data in seeds.items():
+        write('fuzz_tiles', name, data)
 
 
 def numedit():
