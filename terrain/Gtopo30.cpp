@@ -41,7 +41,7 @@ TileHeaderError::TileHeaderError(const std::string& file, const std::string& key
 
 namespace {
 
-// Opens a tile file read-only. O_NONBLOCK keeps a special file (a FIFO without a writer)
+// Opens a tile file read-only. O_NONBLOCK keeps a FIFO without a writer (or a device)
 // from stalling the lookup; it makes no difference to regular files.
 int OpenReadOnly(const std::string& path) {
     int fd;
