@@ -222,6 +222,8 @@ std::function<void(QWidget*, const QString&)>& NumEditMessageHook() {
 }
 
 QString FormatNumEditValue(double x, int decimals, bool wholeNumbers) {
+    // The range of Decimals; other counts would overflow P or ask for a negative length.
+    decimals = std::clamp(decimals, 0, 15);
     if (std::isnan(x)) {
         return QStringLiteral("NAN");
     }

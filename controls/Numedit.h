@@ -118,7 +118,7 @@ private:
 //   or more: general form (1.2968, 320, 7.5, 0.00012, 2E-5); then, with wholeNumbers, the
 //   whole number (15.6 gives 16) whatever decimals says.
 // Rounding is half away from zero on the decimal digits of the value. Infinities and NaN
-// give "INF", "-INF" and "NAN".
+// give "INF", "-INF" and "NAN". decimals is limited to 0..15 first, as SetDecimals does.
 QString FormatNumEditValue(double x, int decimals, bool wholeNumbers);
 
 // The text read as a number: optional blanks, an optional sign, digits with at most one

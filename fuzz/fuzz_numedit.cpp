@@ -3,8 +3,8 @@
 // every input; the message hook records the message instead of opening a box.
 //
 // Input: byte 0 picks the case (even: SetValue, odd: text). SetValue: bytes 1..8 the
-// double, 9..12 the Decimals given to SetDecimals (any int), byte 13 bit 0 IntegerEdit
-// (missing bytes are zero). Text: bytes 1.. as UTF-8.
+// double, 9..12 the Decimals given to SetDecimals and to FormatNumEditValue (any int),
+// byte 13 bit 0 IntegerEdit (missing bytes are zero). Text: bytes 1.. as UTF-8.
 
 #include "FuzzCheck.h"
 #include "Numedit.h"
@@ -146,6 +146,9 @@ void ValueCase(const std::uint8_t* data, std::size_t size) {
     field.SetValue(x);
     const QString text = field.text();
     FuzzCheck(text == FormatNumEditValue(x, field.Decimals(), whole), "SetValue writes the form");
+    // The free function takes any count of decimals the way the property does: limited to
+    // 0..15.
+    FuzzCheck(FormatNumEditValue(x, decimals, whole) == text, "decimals are limited to 0..15");
     if (!std::isfinite(x)) {
         FuzzCheck(text == (std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF")), "NAN and INF");
         return;
