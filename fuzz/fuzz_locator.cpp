@@ -1,6 +1,8 @@
 // CLocator from arbitrary bytes: the first byte picks the format code (the four codes and
 // several that name no format), the rest is the text. Every output format, the easting and
-// the northing are then asked for, on the location and on copies of it.
+// the northing are then asked for, on the location and on copies of it. Maidenhead and
+// national grid texts are also judged by a plain reading of their rules: which texts are
+// valid, the Maidenhead point, and the grid square of a grid reference.
 
 #include "FuzzCheck.h"
 #include "geo/Locator.h"
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -24,6 +28,110 @@ constexpr int Codes[] = {LocatorFormat::Maidenhead,
                          INT_MAX};
 constexpr int CodeCount = sizeof(Codes) / sizeof(Codes[0]);
 constexpr int NoFormat = 7;
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return s;
+}
+
+bool Between(char c, char lo, char hi) {
+    return c >= lo && c <= hi;
+}
+
+struct LatLon {
+    double lat;
+    double lon;
+};
+
+// The point of a Maidenhead text, or nothing when the text is not one.
+std::optional<LatLon> MaidenheadPoint(const std::string& text) {
+    std::string t = Upper(text);
+    if (t.size() == 4) {
+        t += "IL";
+    }
+    if (t.size() != 6 && t.size() != 8) {
+        return std::nullopt;
+    }
+    if (!Between(t[0], 'A', 'R') || !Between(t[1], 'A', 'R') || !Between(t[2], '0', '9') ||
+        !Between(t[3], '0', '9') || !Between(t[4], 'A', 'X') || !Between(t[5], 'A', 'X') ||
+        (t.size() == 8 && (!Between(t[6], '0', '9') || !Between(t[7], '0', '9')))) {
+        return std::nullopt;
+    }
+    LatLon p{(t[1] - 'A') * 10.0 - 90 + (t[3] - '0') + (t[5] - 'A') * 0.0416666666666667,
+             (t[0] - 'A') * 20.0 - 180 + (t[2] - '0') * 2.0 + (t[4] - 'A') * 0.0833333333333333};
+    if (t.size() == 8) {
+        p.lon += (t[6] - '0') * 0.0083333333333333 + 0.0083333333333333 * 0.5;
+        p.lat += (t[7] - '0') * 0.0041666666666667 + 0.0041666666666667 * 0.5;
+    } else {
+        p.lon += 0.0083333333333333 * 5;
+        p.lat += 0.0041666666666667 * 5;
+    }
+    return p;
+}
+
+struct GridPosition {
+    double easting;
+    double northing;
+};
+
+// The full grid position (south-west corner of the reference's square, metres) of a
+// national grid text, or nothing when the text is not one.
+std::optional<GridPosition> GridReference(const std::string& text) {
+    const std::string t = Upper(text);
+    if (t.size() < 4 || t.size() > 12 || t.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const char* first = std::strchr("STNOHJ", t[0]);
+    constexpr const char* Letters = "VWXYZQRSTULMNOPFGHJKABCDE";
+    const char* second = t[1] == '\0' ? nullptr : std::strchr(Letters, t[1]);
+    if (t[0] == '\0' || !first || !second) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 2; i < t.size(); ++i) {
+        if (!Between(t[i], '0', '9')) {
+            return std::nullopt;
+        }
+    }
+    const long square = first - "STNOHJ"; // S T / N O / H J: column square % 2, row square / 2
+    const long index = second - Letters;
+    const std::size_t half = (t.size() - 2) / 2;
+    double scale = 1;
+    for (std::size_t i = half; i < 5; ++i) {
+        scale *= 10;
+    }
+    const double e = std::stod(t.substr(2, half)) * scale;
+    const double n = std::stod(t.substr(2 + half, half)) * scale;
+    return GridPosition{(square % 2) * 500000.0 + (index % 5) * 100000.0 + e,
+                        (square / 2) * 500000.0 + (index / 5) * 100000.0 + n};
+}
+
+void CheckParse(CLocator& loc, int code, const std::string& text) {
+    if (code == LocatorFormat::Maidenhead) {
+        const auto p = MaidenheadPoint(text);
+        FuzzCheck(loc.IsValid() == p.has_value(), "exactly the Maidenhead texts are valid");
+        if (p) {
+            FuzzCheck(std::fabs(loc.GetLatitude() - p->lat) < 1e-9 &&
+                          std::fabs(loc.GetLongitude() - p->lon) < 1e-9,
+                      "the Maidenhead point");
+        }
+    } else if (code == LocatorFormat::NationalGrid) {
+        const auto g = GridReference(text);
+        FuzzCheck(loc.IsValid() == g.has_value(), "exactly the grid references are valid");
+        const int easting = loc.GetEasting();
+        const int northing = loc.GetNorthing();
+        if (g && (easting != 0 || northing != 0)) {
+            // Back through the projection onto the grid: the same position to within the
+            // metre rounding and the few millimetres of the projection series.
+            FuzzCheck(std::fabs(easting - g->easting) <= 1.5 &&
+                          std::fabs(northing - g->northing) <= 1.5,
+                      "a grid reference projects back onto its own position");
+        }
+    }
+}
 
 void CheckOutputs(CLocator& loc, int code) {
     const bool valid = loc.IsValid();
@@ -77,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     CLocator loc(text, code);
+    CheckParse(loc, code, text);
     CLocator copy(loc);
     CLocator assigned;
     assigned = loc;
