@@ -156,6 +156,17 @@ Chart::SeriesId Chart::AddLineSeries(const QString& title, QColor colour, bool i
     return SeriesCount() - 1;
 }
 
+void Chart::SetLineWidth(SeriesId series, double widthPx) {
+    Series& s = At(series);
+    QPen pen = s.line->pen();
+    pen.setWidthF(widthPx);
+    s.line->setPen(pen);
+}
+
+double Chart::LineWidth(SeriesId series) const {
+    return At(series).line->pen().widthF();
+}
+
 void Chart::Clear(SeriesId series) {
     Series& s = At(series);
     s.points.clear();

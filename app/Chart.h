@@ -39,6 +39,9 @@ public:
     SeriesId AddAreaSeries(const QString& title, QColor fill, QColor topLine, int topLineWidth);
     // A line in the colour of its points (before any point arrives: `colour`), 2 pixels wide.
     SeriesId AddLineSeries(const QString& title, QColor colour, bool inLegend = true);
+    // The width in pixels of a line series (2 unless set).
+    void SetLineWidth(SeriesId series, double widthPx);
+    double LineWidth(SeriesId series) const;
 
     // Removes every point of a series.
     void Clear(SeriesId series);

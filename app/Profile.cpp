@@ -4,12 +4,15 @@
 #include "Dialogs.h"
 #include "HelpWindow.h"
 #include "Numedit.h"
+#include "app/SavedTable.h"
+#include "terrain/Mapfunctions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,7 +30,11 @@
 #include <QVBoxLayout>
 
 #include <QValidator>
+
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -425,6 +432,9 @@ void TMainForm::BuildPredictionPage() {
     Series5 = Chart2->AddLineSeries(QStringLiteral("Diffraction"), QColor(255, 0, 0));
     Series6 = Chart2->AddLineSeries(QStringLiteral("Troposcatter"), QColor(0, 128, 64));
     Series7 = Chart2->AddLineSeries(QStringLiteral("Ducting"), QColor(0, 0, 255));
+    // The total follows the mechanism that dominates at each percentage and is drawn first:
+    // wider than the mechanisms' lines, it still shows on either side of the one it follows.
+    Chart2->SetLineWidth(Series3, 5);
     Chart2->SetLegendVisible(false);
 
     auto* controls = new QHBoxLayout();
@@ -483,9 +493,16 @@ void TMainForm::BuildMenu() {
 
 void TMainForm::SetLabelBackground(QLabel* label, const QColor& colour) {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, colour);
+    if (colour.isValid()) {
+        pal.setColor(QPalette::Window, colour);
+    } else {
+        pal.setColor(QPalette::Window,
+                     label->parentWidget()
+                         ? label->parentWidget()->palette().color(QPalette::Window)
+                         : QApplication::palette().color(QPalette::Window));
+    }
     label->setPalette(pal);
-    label->setAutoFillBackground(true);
+    label->setAutoFillBackground(colour.isValid());
 }
 
 CalcInputs TMainForm::ReadInputs() const {
@@ -529,31 +546,190 @@ void TMainForm::RunCalculate() {
     }
 }
 
-void TMainForm::Calculate(const CalcInputs& /*inputs*/) {
-    // TODO(phase two): the Calculate run: profile table and chart, terrain map, prediction
-    // chart and table, median path loss, path type and gas loss.
+void TMainForm::Calculate(const CalcInputs& inputs) {
+    CalcRequest request;
+    request.inputs = inputs;
+    request.mapWidth = MapImage->width();
+    request.mapHeight = MapImage->height();
+    ShowResult(Run(request));
 }
 
+CalcResult TMainForm::Run(const CalcRequest& request) {
+    return RunCalculation(request);
+}
+
+void TMainForm::ShowResult(const CalcResult& result) {
+    if (result.end == RunEnd::InvalidLocation) {
+        return; // the height labels already name the field
+    }
+    if (!result.profile) {
+        // A bad input or a tile header that cannot be read: nothing was drawn.
+        if (result.message) {
+            ShowMessage(this, QString::fromStdString(*result.message));
+        }
+        return;
+    }
+    ShowProfileStage(*result.profile);
+    if (result.end == RunEnd::RasterProblem) {
+        ShowMessage(this, QString::fromStdString(result.message.value_or(RasterProblemText)));
+        return;
+    }
+    if (result.map) {
+        const bool drawn = result.map->status == MapStatus::Drawn && ShowMapStage(*result.map);
+        if (!drawn) {
+            ShowMessage(this, QString::fromLatin1(BitmapProblemText));
+        }
+    }
+    if (result.prediction) {
+        ShowPredictionStage(*result.prediction);
+    }
+}
+
+namespace {
+
+QColor ToColour(const Rgb& c) {
+    return {c.red, c.green, c.blue};
+}
+
+QStringList ToLines(const std::vector<std::string>& lines) {
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) {
+        list.append(QString::fromStdString(line));
+    }
+    return list;
+}
+
+void FillSeries(Chart* chart, Chart::SeriesId id, const ChartSeries& series) {
+    for (const ChartPoint& p : series.points) {
+        chart->AddPoint(id, p.x, p.y, ToColour(p.colour));
+    }
+}
+
+} // namespace
+
+void TMainForm::ShowProfileStage(const ProfileStage& stage) {
+    const std::array<Chart::SeriesId, 5> ids = {Series1, Series2, Series8, Series9, Series10};
+    Profile->clear();
+    for (Chart::SeriesId id : ids) {
+        Chart1->Clear(id);
+    }
+    Profile->addItems(ToLines(stage.tableLines));
+    Chart1->SetAxisAutomatic(Chart::Axis::Left, false, false);
+    Chart1->SetAxisTitle(Chart::Axis::Left, QString::fromStdString(stage.leftAxisTitle));
+    Chart1->SetAxisMinimum(Chart::Axis::Left, stage.leftAxisMin);
+    Chart1->SetAxisMaximum(Chart::Axis::Left, stage.leftAxisMax);
+    Chart1->SetAxisTitle(Chart::Axis::Bottom, QString::fromStdString(stage.bottomAxisTitle));
+    for (std::size_t s = 0; s < ids.size(); ++s) {
+        FillSeries(Chart1, ids[s], stage.series[s]);
+    }
+}
+
+bool TMainForm::ShowMapStage(const MapStage& stage) {
+    if (stage.width <= 0 || stage.height <= 0 ||
+        stage.pixels.size() !=
+            static_cast<std::size_t>(stage.width) * static_cast<std::size_t>(stage.height)) {
+        return false;
+    }
+    QImage image(stage.width, stage.height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return false; // no memory for the picture
+    }
+    const Rgb* pixel = stage.pixels.data();
+    for (int y = 0; y < stage.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < stage.width; ++x, ++pixel) {
+            line[x] = qRgb(pixel->red, pixel->green, pixel->blue);
+        }
+    }
+    MapBitmap = image;
+    MapImage->SetImage(image);
+    return true;
+}
+
+void TMainForm::ShowPredictionStage(const PredictionStage& stage) {
+    MPL->setText(QString::fromStdString(stage.medianLossText));
+    SetLabelBackground(MPL, stage.medianLossColour ? ToColour(*stage.medianLossColour) : QColor());
+
+    const std::array<Chart::SeriesId, 5> ids = {Series3, Series4, Series5, Series6, Series7};
+    Chart2->SetAxisAutomatic(Chart::Axis::Left, true, true);
+    Chart2->SetLegendVisible(false);
+    for (Chart::SeriesId id : ids) {
+        Chart2->Clear(id);
+    }
+    PredictionList->clear();
+    for (std::size_t s = 0; s < ids.size(); ++s) {
+        FillSeries(Chart2, ids[s], stage.series[s]);
+    }
+    Chart2->SetLegendVisible(stage.legendVisible);
+    PredictionList->addItems(ToLines(stage.tableLines));
+
+    PathType->setText(QString::fromStdString(stage.pathTypeText));
+    if (stage.pathTypeShortText) {
+        PTYPE->setText(QString::fromStdString(*stage.pathTypeShortText));
+    }
+    GasLoss->setText(QString::fromStdString(stage.gasLossText));
+}
+
+namespace {
+
+void ShowHeight(QLabel* label, const HeightFeedback& feedback) {
+    label->setText(QString::fromStdString(feedback.text));
+    // A tile whose header cannot be read shows as "no height"; the sentence says why. The
+    // next Calculate shows it in a message box.
+    label->setToolTip(QString::fromStdString(feedback.error));
+}
+
+} // namespace
+
 void TMainForm::StartLocChange() {
-    // TODO(phase two): parse the transmitter location, show its height in StartHeight and
-    // refresh the path summary.
+    const HeightFeedback feedback = StartHeightFeedback(ReadInputs());
+    ShowHeight(StartHeight, feedback);
+    if (feedback.locationValid) {
+        UpdatePathLength();
+    }
 }
 
 void TMainForm::EndLocChange() {
-    // TODO(phase two): parse the receiver location, show its height in EndHeight and
-    // refresh the path summary.
+    const HeightFeedback feedback = EndHeightFeedback(ReadInputs());
+    ShowHeight(EndHeight, feedback);
+    if (feedback.locationValid) {
+        UpdatePathLength();
+    }
 }
 
 void TMainForm::UpdatePathLength() {
-    // TODO(phase two): distance and both azimuths into PathLength.
+    if (const std::optional<PathSummary> summary = ComputePathSummary(ReadInputs())) {
+        PathLength->setText(QString::fromStdString(summary->text));
+    }
+}
+
+void TMainForm::SaveTable(SaveDialogState& dialog, const QListWidget* list) {
+    const QString proposed = dialog.fileName.isEmpty() ? dialog.proposed : dialog.fileName;
+    const std::optional<QString> name =
+        AskSaveFileName(this, proposed, dialog.defaultSuffix, dialog.filter);
+    if (!name || name->isEmpty()) {
+        return; // cancelled: nothing written, the last name kept
+    }
+    dialog.fileName = *name;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(list->count()));
+    for (int i = 0; i < list->count(); ++i) {
+        lines.push_back(list->item(i)->text().toStdString());
+    }
+    const std::string problem =
+        WriteSavedTable(std::filesystem::path(QFile::encodeName(*name).toStdString()), lines);
+    if (!problem.empty()) {
+        ShowMessage(this, QString::fromStdString(problem));
+    }
 }
 
 void TMainForm::ProfileDblClick() {
-    // TODO(phase two): save the lines of Profile through SaveDialog1.
+    SaveTable(SaveDialog1, Profile);
 }
 
 void TMainForm::PredictionListDblClick() {
-    // TODO(phase two): save the lines of PredictionList through SaveDialog2.
+    SaveTable(SaveDialog2, PredictionList);
 }
 
 void TMainForm::BitBtn1Click() {

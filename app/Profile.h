@@ -8,6 +8,7 @@
 // event. All work happens on the user-interface thread, one handler at a time.
 
 #include "CalcInputs.h"
+#include "Calculation.h"
 #include "Chart.h"
 
 #include <QImage>
@@ -111,7 +112,8 @@ public:
     // The numeric field of NumericFields[index].
     TNumEdit* NumericEdit(std::size_t index) const { return numericEdits_.at(index); }
 
-    // A label's background colour (the margin colour of MPL).
+    // A label's background colour (the margin colour of MPL); an invalid colour gives the
+    // label its own background back.
     static void SetLabelBackground(QLabel* label, const QColor& colour);
 
     // ---- Controls ---------------------------------------------------------------------
@@ -198,8 +200,17 @@ public:
     TAbout* About = nullptr;
 
 protected:
-    // One Calculate run on inputs read after every numeric field passed its check.
+    // One Calculate run on inputs read after every numeric field passed its check: the
+    // toolkit-free run (Run) for a map of MapImage's size, then ShowResult.
     virtual void Calculate(const CalcInputs& inputs);
+    // The toolkit-free run itself (RunCalculation); a test may put a made-up result here.
+    virtual CalcResult Run(const CalcRequest& request);
+    // Shows a run's result stage by stage, each message box at the point of the run where it
+    // arose: the profile table and chart, then the map ("GTOPO30 Problem" ends the showing
+    // there, "Could not load or display bitmap" goes on), then the prediction page, the
+    // median path loss, the path type and the gas loss. What a run did not reach keeps what
+    // the previous run showed; a run that ended before the profile changes nothing.
+    void ShowResult(const CalcResult& result);
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -212,6 +223,13 @@ private:
     void BuildPredictionPage();
     void BuildTablePage();
     void BuildMenu();
+    void ShowProfileStage(const ProfileStage& stage);
+    // False when the image could not be made: the caller shows the bitmap message.
+    bool ShowMapStage(const MapStage& stage);
+    void ShowPredictionStage(const PredictionStage& stage);
+    // A double click on a table: asks for the file through the dialog and writes every line;
+    // a file that cannot be written is named in a message box with the reason.
+    void SaveTable(SaveDialogState& dialog, const QListWidget* list);
 
     std::array<TNumEdit*, NumericFields.size()> numericEdits_{};
     QButtonGroup* formatGroup_ = nullptr;

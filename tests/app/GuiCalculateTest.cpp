@@ -1,0 +1,735 @@
+// The main window with the real Calculate run behind it, offscreen: what the start-up
+// calculation shows over the regional tiles, the location feedback while typing, formats,
+// units, flat earth and mechanisms, the tables and series, saving both tables, and the
+// stages that end early ("GTOPO30 Problem", "Could not load or display bitmap", a tile
+// header that cannot be read, an invalid location, no tiles at all).
+//
+// Most cases run over a tiny UKMAP tile written by the test, whose heights are known:
+//   nodes half a degree apart from 54 N 2 W to 50 N 2 E (9 x 9);
+//   54 N .. 52 N: 2 W .. 1 W 100 m, 0.5 W .. 0.5 E 1 m, 1 E .. 2 E sea (-9999);
+//   51.5 N .. 50 N: -9998 m.
+// The path used with it runs along 53 N from 1.5 W (100 m) to 0 W (1 m). By hand:
+//   haversine: sin(c/2) = cos 53 deg x sin 0.75 deg = 0.0078775, c = 0.0157552 rad,
+//   D = 6378.16 km x c = 100.49 km ("100.5 km", x 0.62139 = 62.44 "62.4 miles");
+//   forward azimuth = atan2(sin 1.5, sin 53 (1 - cos 1.5)) = 89.4 deg ("89"), back 270.6 ("271");
+//   samples: s = 0.25 km, n = floor(100.49 / 0.25) = 401, the last at 100.00 km;
+//   antenna tops 100 + 15 = 115 m and 1 + 8 = 9 m; midBulge = trunc(D^2 x 125 / (6378.16 x
+//   1.333)) = trunc(148.5) = 148 m.
+
+#include "Dialogs.h"
+#include "Numedit.h"
+#include "Profile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Replaces the message boxes and the save dialog for one test.
+class DialogRecorder {
+public:
+    DialogRecorder()
+        : savedMessage_(ShowMessageHook()), savedField_(NumEditMessageHook()),
+          savedAsk_(AskSaveFileNameHook()) {
+        ShowMessageHook() = [this](QWidget*, const QString& text) { messages.push_back(text); };
+        NumEditMessageHook() = [this](QWidget*, const QString& text) { messages.push_back(text); };
+        AskSaveFileNameHook() = [this](QWidget*, const QString& proposed, const QString& suffix,
+                                       const QString& filter) -> std::optional<QString> {
+            asked.push_back({proposed, suffix, filter});
+            return answer;
+        };
+    }
+    ~DialogRecorder() {
+        ShowMessageHook() = savedMessage_;
+        NumEditMessageHook() = savedField_;
+        AskSaveFileNameHook() = savedAsk_;
+    }
+    DialogRecorder(const DialogRecorder&) = delete;
+    DialogRecorder& operator=(const DialogRecorder&) = delete;
+
+    struct Asked {
+        QString proposed, suffix, filter;
+    };
+    QStringList messages;
+    std::vector<Asked> asked;
+    std::optional<QString> answer; // what the save dialog gives; nothing: cancelled
+
+private:
+    ShowMessageFunction savedMessage_;
+    std::function<void(QWidget*, const QString&)> savedField_;
+    AskSaveFileNameFunction savedAsk_;
+};
+
+// A window whose run can be replaced by a made-up result.
+class InjectableForm : public TMainForm {
+public:
+    std::function<CalcResult(const CalcRequest&)> replacement; // empty: the real run
+    std::vector<CalcRequest> requests;
+    CalcResult RealRun(const CalcRequest& request) { return TMainForm::Run(request); }
+
+protected:
+    CalcResult Run(const CalcRequest& request) override {
+        requests.push_back(request);
+        return replacement ? replacement(request) : TMainForm::Run(request);
+    }
+};
+
+void WriteTile(const QString& folder, const std::string& headerExtra = "") {
+    constexpr int n = 9;
+    std::ofstream hdr(QDir(folder).filePath("UKMAP.HDR").toStdString());
+    hdr << "NROWS 9\nNCOLS 9\nTOTALROWBYTES 18\nNODATA -9999\nULXMAP -2\nULYMAP 54\n"
+           "XDIM 0.5\nYDIM 0.5\n"
+        << headerExtra;
+    std::ofstream dem(QDir(folder).filePath("UKMAP.DEM").toStdString(), std::ios::binary);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            std::int16_t h = -9998;
+            if (r <= 4) {
+                h = c <= 2 ? 100 : c <= 5 ? 1 : -9999;
+            }
+            const auto bits = static_cast<std::uint16_t>(h);
+            dem.put(static_cast<char>(bits >> 8));
+            dem.put(static_cast<char>(bits & 0xFF));
+        }
+    }
+}
+
+QStringList Lines(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        lines << list->item(i)->text();
+    }
+    return lines;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Everything a run shows, for "nothing else changed".
+struct Shown {
+    QStringList profile, prediction;
+    QString mpl, pathType, ptype, gasLoss, startHeight, endHeight, pathLength, leftTitle;
+    QColor mplBackground;
+    QImage map, bitmap;
+    QList<QPointF> terrain, total;
+    double leftMax = 0;
+};
+
+Shown Snapshot(TMainForm& f) {
+    Shown s;
+    s.profile = Lines(f.Profile);
+    s.prediction = Lines(f.PredictionList);
+    s.mpl = f.MPL->text();
+    s.mplBackground = f.MPL->palette().color(QPalette::Window);
+    s.pathType = f.PathType->text();
+    s.ptype = f.PTYPE->text();
+    s.gasLoss = f.GasLoss->text();
+    s.startHeight = f.StartHeight->text();
+    s.endHeight = f.EndHeight->text();
+    s.pathLength = f.PathLength->text();
+    s.leftTitle = f.Chart1->AxisTitle(Chart::Axis::Left);
+    s.leftMax = f.Chart1->AxisMaximum(Chart::Axis::Left);
+    s.map = f.MapImage->Image();
+    s.bitmap = f.MapBitmap;
+    s.terrain = f.Chart1->Points(f.Series1);
+    s.total = f.Chart2->Points(f.Series3);
+    return s;
+}
+
+void ExpectPredictionUnchanged(const Shown& before, const Shown& now) {
+    EXPECT_EQ(now.prediction, before.prediction);
+    EXPECT_EQ(now.mpl, before.mpl);
+    EXPECT_EQ(now.mplBackground, before.mplBackground);
+    EXPECT_EQ(now.pathType, before.pathType);
+    EXPECT_EQ(now.ptype, before.ptype);
+    EXPECT_EQ(now.gasLoss, before.gasLoss);
+    EXPECT_EQ(now.total, before.total);
+}
+
+// A window started in a folder of tiles (the working directory while the test runs).
+class CalculateTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        form_.reset();
+        if (!savedDir_.isEmpty()) {
+            QDir::setCurrent(savedDir_);
+        }
+    }
+    // Shows and activates a new window with `folder` as the working directory: its first
+    // activation puts the degree examples into the fields and calculates.
+    void Open(const QString& folder) {
+        if (savedDir_.isEmpty()) {
+            savedDir_ = QDir::currentPath();
+        }
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        form_ = std::make_unique<InjectableForm>();
+        form_->show();
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        QApplication::processEvents();
+    }
+    // The synthetic tile and the path along 53 N.
+    void OpenSynthetic(const std::string& headerExtra = "") {
+        ASSERT_TRUE(tiles_.isValid());
+        WriteTile(tiles_.path(), headerExtra);
+        Open(tiles_.path());
+        SetPath("53N 1.5W", "53N 0W");
+    }
+    void SetPath(const QString& start, const QString& end) {
+        form_->StartLoc->setText(start);
+        form_->EndLoc->setText(end);
+        form_->BitBtn1->click();
+    }
+
+    DialogRecorder dialogs_;
+    QTemporaryDir tiles_;
+    QString savedDir_;
+    std::unique_ptr<InjectableForm> form_;
+};
+
+TEST_F(CalculateTest, StartUpOverTheRegionalTiles) {
+    Open(MORROWEN_RUNTIME_DIR);
+    InjectableForm& f = *form_;
+    EXPECT_EQ(f.StartLoc->text(), "53.0 N 2.2 W");
+    EXPECT_EQ(f.EndLoc->text(), "51.5N 1.2 W");
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(f.requests[0].mapWidth, f.MapImage->width());
+    EXPECT_EQ(f.requests[0].mapHeight, f.MapImage->height());
+    // Both ends are on land in the regional tiles.
+    EXPECT_TRUE(f.StartHeight->text().startsWith("TX ASL ")) << f.StartHeight->text().toStdString();
+    EXPECT_TRUE(f.StartHeight->text().endsWith(" m"));
+    EXPECT_TRUE(f.EndHeight->text().startsWith("RX ASL "));
+    EXPECT_TRUE(f.EndHeight->text().endsWith(" m"));
+    // 53 N 2.2 W to 51.5 N 1.2 W by hand: haversine 180.3 km; initial bearing
+    // atan2(sin 1 cos 51.5, cos 53 sin 51.5 - sin 53 cos 51.5 cos 1) = 157.4 deg, back 338.2.
+    EXPECT_EQ(f.PathLength->text(), "DX = 180.3 km  az = 157/338 deg");
+    // 180.3 km / 0.25 km: 721 samples and the header.
+    const QStringList profile = Lines(f.Profile);
+    ASSERT_EQ(profile.size(), 722);
+    EXPECT_EQ(profile.front(), "Range Height");
+    EXPECT_TRUE(profile[1].startsWith("0.00   "));
+    EXPECT_TRUE(profile.back().startsWith("180.00   "));
+    for (Chart::SeriesId s : {f.Series1, f.Series2, f.Series8, f.Series9, f.Series10}) {
+        EXPECT_EQ(f.Chart1->PointCount(s), 721);
+    }
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), "Height (m)");
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (km)");
+    EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
+    EXPECT_FALSE(f.Chart1->IsAxisAutomatic(Chart::Axis::Left, true));
+
+    const QStringList prediction = Lines(f.PredictionList);
+    ASSERT_EQ(prediction.size(), 21);
+    EXPECT_EQ(prediction.front(), "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
+    EXPECT_TRUE(prediction[1].startsWith("0.001   "));
+    EXPECT_TRUE(prediction.back().startsWith("50.000   "));
+    EXPECT_TRUE(prediction.back().endsWith(" dB"));
+    EXPECT_EQ(f.Chart2->PointCount(f.Series3), 20);
+    EXPECT_TRUE(f.Chart2->IsAxisAutomatic(Chart::Axis::Left, true));
+    EXPECT_TRUE(f.Chart2->IsAxisAutomatic(Chart::Axis::Left, false));
+    EXPECT_TRUE(f.MPL->text().endsWith(" dB"));
+    EXPECT_NE(f.MPL->text(), "------ dB");
+    // 180 km with 15 m and 8 m masts: the earth bulge alone (476 m at mid-path) hides the
+    // receiver.
+    EXPECT_EQ(f.PathType->text(), "Trans Horizon Path");
+    EXPECT_EQ(f.PTYPE->text(), "Not Line of Sight");
+    // (6.09 / (f^2 + 0.227) + 0.00719 + 4.81 / ((f - 57)^2 + 1.5)) f^2 1e-3 = 0.0053804 and
+    // (0.05 + 0.0021 x 7.5 + 3.6 / ((f - 22.2)^2 + 8.5)) f^2 7.5e-4 = 0.0000931 dB/km at
+    // f = 1.2968 GHz; x 180.3 km = 0.99 dB.
+    EXPECT_EQ(f.GasLoss->text(), "Gas Loss = 1.0 dB");
+    EXPECT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+    EXPECT_EQ(f.MapBitmap, f.MapImage->Image());
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+}
+
+TEST_F(CalculateTest, TypingALocatorOneCharacterAtATime) {
+    OpenSynthetic();
+    form_->LOC->click();
+    form_->BitBtn1->click();
+    const QString summary = form_->PathLength->text();
+    QStringList heights;
+    QStringList summaries;
+    QObject::connect(form_->StartLoc, &QLineEdit::textChanged, [&] {
+        heights << form_->StartHeight->text();
+        summaries << form_->PathLength->text();
+    });
+    form_->StartLoc->clear();
+    heights.clear();
+    summaries.clear();
+    form_->StartLoc->setFocus();
+    // IO92 lies at 2 W .. 0, 52 N .. 53 N; IO92 (with "IL" added), IO92AB and IO92AB55 all
+    // fall in the 100 m block near 52 N 1.9 W .. 1.3 W; texts of 5 and 7 characters do not
+    // parse.
+    QTest::keyClicks(form_->StartLoc, "io92ab55");
+    const QString bad = "Invalid TX Locator";
+    const QString good = "TX ASL 100 m";
+    EXPECT_EQ(heights, QStringList({bad, bad, bad, good, bad, good, bad, good}));
+    // The summary stays while the text does not parse and follows each text that does.
+    EXPECT_EQ(summaries[0], summary);
+    EXPECT_EQ(summaries[2], summary);
+    EXPECT_NE(summaries[3], summary);
+    EXPECT_EQ(summaries[4], summaries[3]);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+TEST_F(CalculateTest, UnitsAndFlatEarth) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    struct Case {
+        bool imperial, flat;
+        const char* start;
+        const char* end;
+        const char* summary;
+        const char* leftTitle;
+        const char* bottomTitle;
+        double leftMax;
+        const char* firstLine;
+        const char* lastLine;
+        double firstTerrain; // the ground at the transmitter, 100 m
+        double midBulge;     // the "Earth Bulge" series at mid-path: 0 when flat
+    };
+    const Case cases[] = {
+        // 1.5 x (115 + 148)
+        {false, false, "TX ASL 100 m", "RX ASL 1 m", "DX = 100.5 km  az = 89/271 deg", "Height (m)",
+         "Range (km)", 394.5, "0.00   115", "100.00   9", 100, 148},
+        // 1.5 x 115
+        {false, true, "TX ASL 100 m", "RX ASL 1 m", "DX = 100.5 km  az = 89/271 deg", "Height (m)",
+         "Range (km)", 172.5, "0.00   115", "100.00   9", 100, 0},
+        // 4.9 x (115 + 148); 115 x 3.28084 + 0.5 = 377.8; 9 x 3.28084 + 0.5 = 30.0;
+        // 100 km = 62.14 miles; 100 m = 328.084 ft.
+        {true, false, "TX ASL 328 ft", "RX ASL 3 ft", "DX = 62.4 miles  az = 89/271 deg",
+         "Height (ft)", "Range (miles)", 1288.7, "0.00   377    0", "62.14   30    0", 328.584,
+         148 * 3.28084 + 0.5},
+        // 4.9 x 115; the bulge column stays (0 at both ends).
+        {true, true, "TX ASL 328 ft", "RX ASL 3 ft", "DX = 62.4 miles  az = 89/271 deg",
+         "Height (ft)", "Range (miles)", 563.5, "0.00   377    0", "62.14   30    0", 328.584, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.imperial ? "imperial" : "metric") << (c.flat ? " flat" : ""));
+        if (f.FlatEarth->isChecked() != c.flat) {
+            f.FlatEarth->click();
+        }
+        (c.imperial ? f.Imperial : f.Metric)->click();
+        f.BitBtn1->click();
+        EXPECT_EQ(f.StartHeight->text(), c.start);
+        EXPECT_EQ(f.EndHeight->text(), c.end);
+        EXPECT_EQ(f.PathLength->text(), c.summary);
+        EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), c.leftTitle);
+        EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), c.bottomTitle);
+        EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
+        EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), c.leftMax, 1e-9);
+        const QStringList profile = Lines(f.Profile);
+        ASSERT_EQ(profile.size(), 402);
+        EXPECT_EQ(profile[0], "Range Height");
+        EXPECT_EQ(profile[1], c.firstLine);
+        EXPECT_EQ(profile.back(), c.lastLine);
+        for (const QString& line : profile.mid(1)) {
+            ASSERT_EQ(line.split(' ', Qt::SkipEmptyParts).size(), c.imperial ? 3 : 2)
+                << line.toStdString();
+        }
+        const QList<QPointF> terrain = f.Chart1->Points(f.Series1);
+        const QList<QPointF> bulge = f.Chart1->Points(f.Series2);
+        ASSERT_EQ(terrain.size(), 401);
+        ASSERT_EQ(bulge.size(), 401);
+        EXPECT_DOUBLE_EQ(terrain.front().y(), c.firstTerrain);
+        EXPECT_DOUBLE_EQ(terrain.back().x(), c.imperial ? 100 * 0.6213881811967936 : 100);
+        // Sample 200 lies at 50 km, next to mid-path (50.24 km): its bulge is within a metre
+        // of midBulge.
+        EXPECT_NEAR(bulge[200].y(), c.midBulge, c.imperial ? 3.3 : 1.0);
+        EXPECT_EQ(f.Chart1->PointColours(f.Series1).front(), QColor(128, 64, 0));
+        EXPECT_EQ(f.Chart1->PointColours(f.Series2).front(), QColor(192, 192, 192));
+        EXPECT_EQ(f.Chart1->PointColours(f.Series8).front(), QColor(0, 0, 0));
+        EXPECT_EQ(f.Chart1->PointColours(f.Series9).front(), QColor(255, 0, 0));
+        EXPECT_EQ(f.Chart1->PointColours(f.Series10).front(), QColor(255, 0, 0));
+    }
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+TEST_F(CalculateTest, NationalGridLabelsCarryTheReference) {
+    Open(MORROWEN_RUNTIME_DIR);
+    form_->NGR->click();
+    EXPECT_EQ(form_->StartLoc->text(), "SU550880");
+    EXPECT_EQ(form_->EndLoc->text(), "SD620100");
+    EXPECT_TRUE(form_->StartHeight->text().startsWith("TX ASL "));
+    EXPECT_TRUE(form_->StartHeight->text().endsWith(" m  (SU550880)"))
+        << form_->StartHeight->text().toStdString();
+    EXPECT_TRUE(form_->EndHeight->text().endsWith(" m  (SD620100)"));
+    EXPECT_TRUE(form_->PathLength->text().startsWith("DX = "));
+    EXPECT_NE(form_->PathLength->text(), "DX = 180.3 km  az = 157/338 deg");
+    form_->Imperial->click();
+    EXPECT_TRUE(form_->StartHeight->text().endsWith(" ft  (SU550880)"));
+    EXPECT_TRUE(form_->PathLength->text().contains(" miles  az = "));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+TEST_F(CalculateTest, MechanismSeriesByPathClass) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    struct Case {
+        const char* start;
+        const char* end;
+        int mast; // both masts, m
+        bool mechanisms;
+        const char* pathType;
+        const char* ptype;
+        int counts[5]; // Total Loss, LOS, Diffraction, Troposcatter, Ducting
+    };
+    const Case cases[] = {
+        // 100.5 km along 53 N: the bulge (148 m) stands far above the 15 m and 8 m masts.
+        {"53N 1.5W",
+         "53N 0W",
+         15,
+         false,
+         "Trans Horizon Path",
+         "Not Line of Sight",
+         {20, 0, 0, 0, 0}},
+        {"53N 1.5W",
+         "53N 0W",
+         15,
+         true,
+         "Trans Horizon Path",
+         "Not Line of Sight",
+         {20, 0, 20, 20, 20}},
+        // 3.35 km over flat 100 m ground with 30 m masts: the first Fresnel zone at 1.3 GHz
+        // reaches sqrt(0.231 m x 1675 m / 2) = 14 m below the ray, which stays 30 m up.
+        {"53N 1.5W",
+         "53N 1.45W",
+         30,
+         true,
+         "Free Space Path",
+         "Line of Sight",
+         {20, 20, 20, 20, 20}},
+        {"53N 1.5W", "53N 1.45W", 30, false, "Free Space Path", "Line of Sight", {20, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.end << (c.mechanisms ? " mechanisms" : ""));
+        f.TX_H->setText(QString::number(c.mast));
+        f.RX_H->setText(QString::number(c.mast));
+        if (f.Mechanisms->isChecked() != c.mechanisms) {
+            f.Mechanisms->click();
+        }
+        SetPath(c.start, c.end);
+        EXPECT_EQ(f.PathType->text(), c.pathType);
+        EXPECT_EQ(f.PTYPE->text(), c.ptype);
+        const Chart::SeriesId ids[5] = {f.Series3, f.Series4, f.Series5, f.Series6, f.Series7};
+        for (int s = 0; s < 5; ++s) {
+            EXPECT_EQ(f.Chart2->PointCount(ids[s]), c.counts[s]) << s;
+        }
+        EXPECT_EQ(f.Chart2->LegendVisible(), c.mechanisms);
+        EXPECT_EQ(Lines(f.PredictionList).size(), 21);
+        if (c.mechanisms && std::string(c.ptype) == "Line of Sight") {
+            // The driver writes 0 for the mechanisms of a line-of-sight path.
+            for (Chart::SeriesId s : {f.Series5, f.Series6, f.Series7}) {
+                for (const QPointF& p : f.Chart2->Points(s)) {
+                    EXPECT_EQ(p.y(), 0);
+                }
+            }
+            EXPECT_EQ(f.Chart2->Points(f.Series4), f.Chart2->Points(f.Series3));
+        }
+        const QList<QColor> colours[5] = {
+            f.Chart2->PointColours(f.Series3), f.Chart2->PointColours(f.Series4),
+            f.Chart2->PointColours(f.Series5), f.Chart2->PointColours(f.Series6),
+            f.Chart2->PointColours(f.Series7)};
+        const QColor expected[5] = {QColor(128, 0, 128), QColor(255, 255, 0), QColor(255, 0, 0),
+                                    QColor(0, 128, 128), QColor(0, 0, 255)};
+        for (int s = 0; s < 5; ++s) {
+            for (const QColor& colour : colours[s]) {
+                EXPECT_EQ(colour, expected[s]) << s;
+            }
+        }
+        // The percentages, three decimals each, in the table and on the x axis.
+        EXPECT_EQ(f.Chart2->Points(f.Series3).front().x(), 0.001);
+        EXPECT_EQ(f.Chart2->Points(f.Series3).back().x(), 50);
+        EXPECT_TRUE(Lines(f.PredictionList)[12].startsWith("0.500   "));
+        EXPECT_TRUE(Lines(f.PredictionList)[13].startsWith("1.000   "));
+    }
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+}
+
+TEST_F(CalculateTest, MedianLossLabelTakesTheMarginColour) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    // The default gains give a reference level of 224.6 dB, far above the loss of a short
+    // line-of-sight path: lime.
+    f.TX_H->setText("30");
+    f.RX_H->setText("30");
+    SetPath("53N 1.5W", "53N 1.45W");
+    EXPECT_EQ(f.MPL->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_TRUE(f.MPL->autoFillBackground());
+    // Each colour the run names reaches the label; none gives the label its own back.
+    struct Case {
+        std::optional<Rgb> colour;
+        QColor shown;
+        bool filled;
+    };
+    const Case cases[] = {
+        {Rgb{255, 0, 0}, QColor(255, 0, 0), true},
+        {Rgb{255, 255, 0}, QColor(255, 255, 0), true},
+        {std::nullopt, f.InputPage->palette().color(QPalette::Window), false},
+        {Rgb{0, 255, 0}, QColor(0, 255, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.name().toStdString());
+        f.replacement = [&f, &c](const CalcRequest& request) {
+            CalcResult result = f.RealRun(request);
+            result.prediction->medianLossColour = c.colour;
+            return result;
+        };
+        f.BitBtn1->click();
+        EXPECT_EQ(f.MPL->palette().color(QPalette::Window), c.shown);
+        EXPECT_EQ(f.MPL->autoFillBackground(), c.filled);
+    }
+}
+
+TEST_F(CalculateTest, SavingBothTables) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto expectedBytes = [](const QStringList& lines) {
+        QByteArray bytes;
+        for (const QString& line : lines) {
+            bytes += line.toLatin1() + "\r\n";
+        }
+        return bytes + "\n";
+    };
+
+    // The profile, by a real double click on the list.
+    const QString profileFile = out.filePath("profile.dat");
+    dialogs_.answer = profileFile;
+    QTest::mouseDClick(f.Profile->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_EQ(dialogs_.asked[0].proposed, "profile.dat");
+    EXPECT_EQ(dialogs_.asked[0].suffix, "dat");
+    EXPECT_EQ(dialogs_.asked[0].filter, "path profile (*.dat)");
+    const QByteArray profile = ReadFile(profileFile);
+    EXPECT_EQ(profile, expectedBytes(Lines(f.Profile)));
+    EXPECT_TRUE(profile.startsWith("Range Height\r\n0.00   115\r\n"));
+    EXPECT_TRUE(profile.endsWith("\r\n100.00   9\r\n\n"));
+    EXPECT_EQ(profile.count("\r\n"), 402);
+
+    // The prediction, twice to the same name: the second file replaces a longer first one.
+    const QString predictionFile = out.filePath("452.dat");
+    {
+        QFile old(predictionFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(20000, 'x'));
+    }
+    dialogs_.answer = predictionFile;
+    f.PredictionListDblClick();
+    f.PredictionListDblClick();
+    ASSERT_EQ(dialogs_.asked.size(), 3u);
+    EXPECT_EQ(dialogs_.asked[1].proposed, "452.dat");
+    EXPECT_EQ(dialogs_.asked[1].suffix, "dat");
+    EXPECT_EQ(dialogs_.asked[1].filter, "");
+    EXPECT_EQ(dialogs_.asked[2].proposed, predictionFile); // the last name chosen
+    const QByteArray prediction = ReadFile(predictionFile);
+    EXPECT_EQ(prediction, expectedBytes(Lines(f.PredictionList)));
+    EXPECT_TRUE(
+        prediction.startsWith("%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting\r\n"
+                              "0.001   "));
+    EXPECT_EQ(prediction.count("\r\n"), 21);
+    EXPECT_TRUE(prediction.endsWith(" dB\r\n\n"));
+
+    // Cancelled: nothing written, the name kept.
+    dialogs_.answer.reset();
+    ASSERT_TRUE(QFile::remove(profileFile));
+    f.ProfileDblClick();
+    EXPECT_FALSE(QFile::exists(profileFile));
+    EXPECT_EQ(f.SaveDialog1.fileName, profileFile);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+
+    // A file that cannot be written is named in a message box with the reason.
+    const QString unwritable = out.filePath("missing/452.dat");
+    dialogs_.answer = unwritable;
+    f.PredictionListDblClick();
+    ASSERT_EQ(dialogs_.messages.size(), 1);
+    EXPECT_EQ(dialogs_.messages[0],
+              "Could not save the table to '" + unwritable + "': No such file or directory.");
+    EXPECT_EQ(ReadFile(predictionFile), prediction); // the earlier file is untouched
+}
+
+TEST(SavingBeforeAnyRun, AnEmptyTableIsOneLineFeed) {
+    DialogRecorder dialogs;
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    TMainForm form; // never shown: nothing calculated
+    dialogs.answer = out.filePath("452.dat");
+    form.PredictionListDblClick();
+    EXPECT_EQ(ReadFile(out.filePath("452.dat")), QByteArray("\n"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(CalculateTest, RasterProblemShowsTheProfileAndStops) {
+    Open(MORROWEN_RUNTIME_DIR);
+    InjectableForm& f = *form_;
+    const Shown before = Snapshot(f);
+    ASSERT_FALSE(before.map.isNull());
+    // What the run gives when the map's raster cannot be had: the profile of this run and
+    // the message; neither map nor prediction.
+    f.replacement = [&f](const CalcRequest& request) {
+        CalcResult result = f.RealRun(request);
+        result.end = RunEnd::RasterProblem;
+        result.message = "GTOPO30 Problem";
+        result.map.reset();
+        result.prediction.reset();
+        return result;
+    };
+    f.Imperial->click(); // a different profile table
+    ASSERT_EQ(dialogs_.messages, QStringList({"GTOPO30 Problem"}));
+    const Shown now = Snapshot(f);
+    EXPECT_NE(now.profile, before.profile);
+    EXPECT_EQ(now.profile[1].split(' ', Qt::SkipEmptyParts).size(), 3);
+    EXPECT_EQ(now.leftTitle, "Height (ft)");
+    EXPECT_NE(now.terrain, before.terrain);
+    EXPECT_EQ(now.map, before.map);
+    EXPECT_EQ(now.bitmap, before.bitmap);
+    ExpectPredictionUnchanged(before, now);
+}
+
+TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const Shown before = Snapshot(f);
+    ASSERT_EQ(before.ptype, "Not Line of Sight");
+    // What the window shows while the message box is up: this run's profile, the previous
+    // prediction.
+    QStringList profileAtMessage;
+    QString pathTypeAtMessage;
+    ShowMessageHook() = [&](QWidget*, const QString& text) {
+        dialogs_.messages.push_back(text);
+        profileAtMessage = Lines(f.Profile);
+        pathTypeAtMessage = f.PathType->text();
+    };
+    SetPath("53N 1.5W", "53N 1.5W");
+    // No map window, no profile sample: the map message, then the prediction stage of a
+    // profile that cannot be predicted.
+    ASSERT_EQ(dialogs_.messages, QStringList({"Could not load or display bitmap"}));
+    EXPECT_EQ(profileAtMessage, QStringList({"Range Height"}));
+    EXPECT_EQ(pathTypeAtMessage, before.pathType);
+    EXPECT_EQ(f.PathLength->text(), "DX = 0.0 km  az = 0/0 deg");
+    EXPECT_EQ(f.MapImage->Image(), before.map);
+    EXPECT_EQ(f.MapBitmap, before.bitmap);
+    EXPECT_EQ(Lines(f.Profile), QStringList({"Range Height"}));
+    EXPECT_EQ(f.PathType->text(), "Problem in 452 Calculation");
+    EXPECT_EQ(f.PTYPE->text(), before.ptype); // not changed by a failed prediction
+    EXPECT_EQ(f.MPL->text(), "------ dB");
+    EXPECT_FALSE(f.MPL->autoFillBackground());
+    EXPECT_EQ(f.GasLoss->text(), "Gas Loss = 0.0 dB");
+    EXPECT_EQ(Lines(f.PredictionList),
+              QStringList({"%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting"}));
+    EXPECT_EQ(f.Chart2->PointCount(f.Series3), 0);
+}
+
+TEST_F(CalculateTest, RunsThatChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool message; // a message box names the tile header
+    };
+    const Case cases[] = {
+        {"invalid location",
+         [this] {
+             form_->StartLoc->setText("53.0 Q");
+             form_->BitBtn1->click();
+         },
+         false},
+        {"tile header",
+         [this] {
+             WriteTile(tiles_.path(), "NROWS abc\n");
+             form_->BitBtn1->click();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_.reset();
+        OpenSynthetic();
+        const Shown before = Snapshot(*form_);
+        dialogs_.messages.clear();
+        c.act();
+        if (c.message) {
+            ASSERT_EQ(dialogs_.messages.size(), 1);
+            EXPECT_TRUE(dialogs_.messages[0].contains("UKMAP.HDR: NROWS is"))
+                << dialogs_.messages[0].toStdString();
+            EXPECT_TRUE(dialogs_.messages[0].endsWith(": 'abc'"));
+        } else {
+            EXPECT_TRUE(dialogs_.messages.isEmpty());
+        }
+        const Shown now = Snapshot(*form_);
+        EXPECT_EQ(now.profile, before.profile);
+        EXPECT_EQ(now.terrain, before.terrain);
+        EXPECT_EQ(now.map, before.map);
+        ExpectPredictionUnchanged(before, now);
+    }
+}
+
+TEST_F(CalculateTest, NoTilesAtAll) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    Open(empty.path());
+    InjectableForm& f = *form_;
+    EXPECT_EQ(f.StartHeight->text(), "Sea or missing data");
+    EXPECT_EQ(f.EndHeight->text(), "Invalid Data or RX located in Sea");
+    EXPECT_EQ(f.PathLength->text(), "DX = 180.3 km  az = 157/338 deg");
+    // Ground 0 everywhere: the table holds the bare masts at the ends and 0 between, the
+    // terrain lies on the earth bulge.
+    const QStringList profile = Lines(f.Profile);
+    ASSERT_EQ(profile.size(), 722);
+    EXPECT_EQ(profile[1], "0.00   15");
+    EXPECT_EQ(profile[2], "0.25   0");
+    EXPECT_EQ(profile.back(), "180.00   8");
+    EXPECT_EQ(f.Chart1->Points(f.Series1), f.Chart1->Points(f.Series2));
+    // The map: black where no tile is, with the white path line.
+    const QImage map = f.MapImage->Image();
+    ASSERT_FALSE(map.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            colours.insert(map.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(colours, std::set<QRgb>({0x000000, 0xFFFFFF}));
+    EXPECT_EQ(Lines(f.PredictionList).size(), 21);
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+}
+
+TEST_F(CalculateTest, TheMapHasThePathLine) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const QImage map = f.MapImage->Image();
+    ASSERT_EQ(map.size(), f.MapImage->size());
+    EXPECT_EQ(f.MapBitmap, map);
+    // A path along one latitude: the western end at x = floor(0.1 W + 0.5), the line at
+    // y = H - floor(0.1 H + 0.5).
+    const int x = static_cast<int>(0.1 * map.width() + 0.5);
+    const int y = map.height() - static_cast<int>(0.1 * map.height() + 0.5);
+    EXPECT_EQ(map.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(map.pixel(x + 20, y) & 0xFFFFFF, 0xFFFFFFu);
+    // Just north of the western end the 100 m block is the top of the scale: hue 360,
+    // displayed 230, 69, 230.
+    EXPECT_EQ(QColor(map.pixel(x + 5, y - 20)), QColor(230, 69, 230));
+}
+
+} // namespace
