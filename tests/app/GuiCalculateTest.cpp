@@ -640,6 +640,21 @@ TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
     EXPECT_EQ(Lines(f.PredictionList),
               QStringList({"%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting"}));
     EXPECT_EQ(f.Chart2->PointCount(f.Series3), 0);
+
+    // The activation that comes back when the box closes neither resets the fields nor
+    // calculates again, so a run that shows a message cannot start itself over and over.
+    const std::size_t runs = f.requests.size();
+    QWidget box; // stands for the message box that took the activation
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.close();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QApplication::processEvents();
+    EXPECT_EQ(f.requests.size(), runs);
+    EXPECT_EQ(f.StartLoc->text(), "53N 1.5W");
+    EXPECT_EQ(dialogs_.messages.size(), 1);
 }
 
 TEST_F(CalculateTest, RunsThatChangeNothing) {

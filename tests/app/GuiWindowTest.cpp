@@ -362,7 +362,8 @@ TEST(HelpFile, TheShippedPageOpensAtItsContents) {
     EXPECT_TRUE(recorder.messages.isEmpty());
     const QString text = help.toPlainText();
     for (const char* topic :
-         {"SU550880", "JO30EM55", "53.0 N 2.2 W", "UKMAP", "EUModified", "0.7", "GTOPO30"}) {
+         {"SU550880", "JO30EM55", "53.0 N 2.2 W", "UKMAP", "EUModified", "0.7", "GTOPO30",
+          "GTOPO30 Problem", "Could not load or display bitmap", "Could not save the table"}) {
         EXPECT_TRUE(text.contains(topic)) << topic;
     }
 }
