@@ -35,6 +35,7 @@ sanitize_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recove
 sanitize_flags+=" -fno-omit-frame-pointer"
 
 mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMORROWEN_FUZZ=ON \
   -DMORROWEN_TESTS=OFF -DMORROWEN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS=$sanitize_flags" > "$build/fuzz-configure.log" 2>&1 \
@@ -70,7 +71,7 @@ export QT_QPA_PLATFORM=offscreen
 echo "Fuzzing ${targets[*]} for ${seconds} s each, in parallel; work folder $work"
 declare -A pids
 for t in "${targets[@]}"; do
-  bin="$root/$build/fuzz/$t"
+  bin="$build/fuzz/$t"
   [[ -x "$bin" ]] || { echo "fuzz.sh: $bin is not built" >&2; exit 1; }
   dir="$work/$t"
   mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp"
@@ -98,7 +99,7 @@ for t in "${targets[@]}"; do
     tail -n 60 "$dir/log" | sed 's/^/    /'
     for f in "${found[@]}"; do
       echo "    reproducer: $f"
-      echo "    rerun:      $root/$build/fuzz/$t $f"
+      echo "    rerun:      $build/fuzz/$t $f"
     done
     echo "    log:        $dir/log"
   else
