@@ -107,7 +107,7 @@ def tiles():
                                    b'XDIM 0.0001 YDIM 0.0001', grid),
         'negative_dims': tile_input(3, pts, header.replace(b'XDIM 1.0', b'XDIM -1')
                                     .replace(b'YDIM 1.0', b'YDIM -1e-30'), grid),
-        'special_numbers': tile_input(3, pts, b'NROWS 14 NCOLS 18 TOTALROWBYTES 36 '
+        'nan_inf_numbers': tile_input(3, pts, b'NROWS 14 NCOLS 18 TOTALROWBYTES 36 '
                                       b'ULXMAP nan ULYMAP inf XDIM 1e400 YDIM 1e-400', grid),
         'short_dem': tile_input(3, pts, header, grid[:40]),
         'empty': b'',
