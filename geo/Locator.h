@@ -73,6 +73,10 @@ public:
     virtual void LettersToGrid(const char* letters, int& squareEasting, int& squareNorthing) const;
 
 private:
+    // Full national grid easting and northing in whole metres; false (and 0, 0) when the
+    // location lies outside the grid's range.
+    bool GridPosition(int& easting, int& northing);
+
     std::string text;
     double latitude = 0;
     int format = -1;

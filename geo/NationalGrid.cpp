@@ -67,30 +67,35 @@ bool NearestMetre(double v, int& out) {
 
 } // namespace
 
-int CLocator::GetEasting() {
+bool CLocator::GridPosition(int& easting, int& northing) {
     int e = 0;
     int n = 0;
     char letters[3] = {};
+    easting = 0;
+    northing = 0;
     if (LatLonToGrid(latitude, longitude, e, n, letters) == 0) {
-        return 0;
+        return false;
     }
     int e0 = 0;
     int n0 = 0;
     LettersToGrid(letters, e0, n0);
-    return e0 + e;
+    easting = e0 + e;
+    northing = n0 + n;
+    return true;
+}
+
+int CLocator::GetEasting() {
+    int easting = 0;
+    int northing = 0;
+    GridPosition(easting, northing);
+    return easting;
 }
 
 int CLocator::GetNorthing() {
-    int e = 0;
-    int n = 0;
-    char letters[3] = {};
-    if (LatLonToGrid(latitude, longitude, e, n, letters) == 0) {
-        return 0;
-    }
-    int e0 = 0;
-    int n0 = 0;
-    LettersToGrid(letters, e0, n0);
-    return n0 + n;
+    int easting = 0;
+    int northing = 0;
+    GridPosition(easting, northing);
+    return northing;
 }
 
 int CLocator::ParseNationalGrid() {
