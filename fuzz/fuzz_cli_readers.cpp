@@ -1,6 +1,7 @@
-// The command line's readers of user files: the profile file of `predict --profile-in` and
-// the CSV file of `batch` (its header and rows, each row run as a link over an empty tile
-// folder so that every lookup is quick), plus the cell reader on its own.
+// The command line's readers of user files: the profile file of `predict --profile-in`
+// (and, as `predict` does, the prediction over the profile read, with the window's default
+// radio inputs), the CSV file of `batch` (its header and rows, each row run as a link over
+// an empty tile folder so that every lookup is quick), and the cell reader on its own.
 //
 // Input: byte 0 picks the reader: 0 profile file, 1 batch with text output, 2 batch with
 // JSON output, 3 every line of the rest split into cells and each cell given to every
@@ -10,7 +11,9 @@
 #include "cli/Batch.h"
 #include "cli/Csv.h"
 #include "cli/Inputs.h"
+#include "cli/Json.h"
 #include "cli/Link.h"
+#include "prediction/P452.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +88,35 @@ void Profile(const std::string& file, const std::string& text) {
         FuzzCheck(profile->distanceKm[i] >= 0, "distances are not negative");
         FuzzCheck(i == 0 || profile->distanceKm[i] > profile->distanceKm[i - 1], "distances grow");
     }
+
+    // What `predict` does with the profile.
+    const CalcInputs inputs;
+    LinkParameters link;
+    link.latitudeDeg = 51.5;
+    link.frequencyGHz = inputs.frequency;
+    link.txGainDbi = inputs.txGain;
+    link.rxGainDbi = inputs.rxGain;
+    link.txHeightM = inputs.txMast;
+    link.rxHeightM = inputs.rxMast;
+    link.n0 = inputs.surfaceRefractivity;
+    link.deltaN = 12.0;
+    const Prediction prediction =
+        PredictTransmissionLoss(profile->distanceKm, profile->groundM, link, TimePercentages);
+    const std::size_t count =
+        prediction.pathClass == PathClass::Failed ? 0 : TimePercentages.size();
+    FuzzCheck(prediction.total.size() == count && prediction.lineOfSight.size() == count &&
+                  prediction.diffraction.size() == count &&
+                  prediction.troposcatter.size() == count && prediction.ducting.size() == count,
+              "one loss per percentage, none when Failed");
+    if (dataLines < 2) {
+        FuzzCheck(prediction.pathClass == PathClass::Failed, "fewer than two points fail");
+    }
+    const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
+    FuzzCheck(!stage.tableLines.empty(), "the prediction table has its heading");
+    const std::string document = DumpJson(Json{{"analysis", AnalysisJson(prediction.analysis)},
+                                               {"prediction", PredictionJson(prediction)}});
+    FuzzCheck(!nlohmann::json::parse(document, nullptr, false).is_discarded(),
+              "the predict document is JSON");
 }
 
 void Batch(const std::string& file, bool json) {
