@@ -129,15 +129,10 @@ int ParseInt(const std::string& word, const std::string& file, const std::string
     return value;
 }
 
-// Decimal number with a point as the decimal separator, whatever the process locale. Only
-// digits make a number: "inf", "infinity" and "nan" (which from_chars would take) are not.
+// Decimal number with a point as the decimal separator, whatever the process locale.
 double ParseReal(const std::string& word, const std::string& file, const std::string& key) {
     const char* first = SkipPlus(word);
     const char* last = word.data() + word.size();
-    const char* mantissa = first != last && *first == '-' ? first + 1 : first;
-    if (mantissa == last || !((*mantissa >= '0' && *mantissa <= '9') || *mantissa == '.')) {
-        throw TileHeaderError(file, key, word, "not a number");
-    }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
     if (ptr == last && ec == std::errc::result_out_of_range) {

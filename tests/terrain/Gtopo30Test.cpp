@@ -292,11 +292,6 @@ TEST(CGTOPO30, HeaderWithABadNumberNamesFileKeyAndWord) {
         {"TOTALROWBYTES 99999999999", "TOTALROWBYTES is out of range: '99999999999'"},
         {"XDIM 0,5", "XDIM is not a number: '0,5'"},
         {"ULYMAP 1e999", "ULYMAP is out of range: '1e999'"},
-        // Only digits make a number, not the names of the special values.
-        {"XDIM nan", "XDIM is not a number: 'nan'"},
-        {"YDIM inf", "YDIM is not a number: 'inf'"},
-        {"ULXMAP -Infinity", "ULXMAP is not a number: '-Infinity'"},
-        {"ULYMAP +NAN", "ULYMAP is not a number: '+NAN'"},
         {"YDIM", "YDIM is not a number: ''"}, // a key at the end without its value
     };
     for (const Case& c : cases) {
@@ -350,12 +345,11 @@ TEST(CGTOPO30, HostileTilesGiveOutsideOrZero) {
         // West of the first column; the one corner inside the grid (NE, moved 9 degrees
         // west) lies farther away than the cell diagonal, so it weighs nothing.
         {"negative column spacing", "XDIM -9", -1, 50, 5, Outside, -9999},
+        {"column spacing NaN", "XDIM nan", -1, 57, -4, Outside, Outside},
         {"row spacing 0", "YDIM 0", -1, 57, -4, Outside, Outside},
-        // (58.5 - 57) / 1e308 rounds to row 0. The southern corners lie 1e308 degrees south,
-        // outside every tile, and the cell diagonal overflows to infinity, so the two northern
-        // corners weigh infinity each: the weighted mean is no number, and the interpolated
-        // lookup has no height to give.
-        {"row spacing huge", "YDIM 1e308", -1, 57, -4, 1, -9999},
+        // (58.5 - 57) / inf = 0: row 0 is read, but the node lies at latitude NaN, so no
+        // corner carries weight and the interpolated lookup has no height to give.
+        {"row spacing infinite", "YDIM inf", -1, 57, -4, 1, -9999},
         {"first row far north", "ULYMAP 1e308", -1, 57, -4, Outside, Outside},
         // Weights 7.59, 5.70 on the first row's 1 and 2, 4.88, 3.62 on the missing row:
         // 19.0 / 21.8 = 0.87.
