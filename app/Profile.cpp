@@ -516,8 +516,7 @@ CalcInputs TMainForm::ReadInputs() const {
     inputs.endText = EndLoc->text().toStdString();
     inputs.locationFormat = LocationFormatFromButtons(NGR->isChecked(), DEG->isChecked());
     for (std::size_t i = 0; i < NumericFields.size(); ++i) {
-        inputs.*(NumericFields[i].member) =
-            ParseNumEditText(numericEdits_[i]->text()).value_or(0.0);
+        inputs.*(NumericFields[i].member) = numericEdits_[i]->TextValue().value_or(0.0);
     }
     inputs.metric = Metric->isChecked();
     inputs.flatEarth = FlatEarth->isChecked();

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -185,9 +186,18 @@ std::string ShortestGeneral15(double x) {
     return std::string(buf.data(), res.ptr);
 }
 
-bool IsAllowedCharacter(QChar c) {
+bool IsAllowedCharacter(QChar c, QChar separator) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' || c == u'e' ||
-           c == u'.';
+           c == separator;
+}
+
+// The text with its points written as `separator`.
+QString WithSeparator(const std::string& text, QChar separator) {
+    QString s = QString::fromStdString(text);
+    if (separator != u'.') {
+        s.replace(u'.', separator);
+    }
+    return s;
 }
 
 // While one field runs its exit checks (its message box is open, or it takes the focus
@@ -221,7 +231,20 @@ std::function<void(QWidget*, const QString&)>& NumEditMessageHook() {
     return hook;
 }
 
-QString FormatNumEditValue(double x, int decimals, bool wholeNumbers) {
+QChar NumEditDecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    if (point.size() == 1) {
+        const QChar c = point.front();
+        const bool partOfNumber =
+            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' || c == u'e';
+        if (c.isPrint() && !c.isSpace() && !c.isDigit() && !partOfNumber) {
+            return c;
+        }
+    }
+    return u'.';
+}
+
+QString FormatNumEditValue(double x, int decimals, bool wholeNumbers, QChar separator) {
     // The range of Decimals; other counts would overflow P or ask for a negative length.
     decimals = std::clamp(decimals, 0, 15);
     if (std::isnan(x)) {
@@ -234,23 +257,29 @@ QString FormatNumEditValue(double x, int decimals, bool wholeNumbers) {
     const double magnitude = std::fabs(x);
     if (x != 0 && (magnitude < 0.000001 || magnitude > 1000000)) {
         const int exponentDigits = (decimals >= 1 && decimals <= 3) ? decimals : 0;
-        return QString::fromStdString(ExponentText(x, precision, exponentDigits));
+        return WithSeparator(ExponentText(x, precision, exponentDigits), separator);
     }
     if (wholeNumbers || decimals == 0) {
-        return QString::fromStdString(FixedRounded(x, 0));
+        return WithSeparator(FixedRounded(x, 0), separator);
     }
     if (decimals == 1) {
-        return QString::fromStdString(FixedRounded(x, 1));
+        return WithSeparator(FixedRounded(x, 1), separator);
     }
-    return QString::fromStdString(GeneralText(x, precision));
+    return WithSeparator(GeneralText(x, precision), separator);
 }
 
-std::optional<double> ParseNumEditText(const QString& text) {
+std::optional<double> ParseNumEditText(const QString& text, QChar separator) {
     const QString t = text.trimmed();
     std::string s;
     s.reserve(static_cast<std::size_t>(t.size()));
     for (QChar c : t) {
-        if (c.unicode() > 0x7f) {
+        // The separator is read as the point; a point that is not the separator is no
+        // part of a number.
+        if (c == separator) {
+            s.push_back('.');
+            continue;
+        }
+        if (c.unicode() > 0x7f || c == u'.') {
             return std::nullopt;
         }
         s.push_back(static_cast<char>(c.unicode()));
@@ -302,16 +331,16 @@ std::optional<double> ParseNumEditText(const QString& text) {
     return value;
 }
 
-QString NumEditRangeMessage(double min, double max) {
+QString NumEditRangeMessage(double min, double max, QChar separator) {
     return QStringLiteral("Value must be between %1 and %2")
-        .arg(QString::fromStdString(ShortestGeneral15(min)),
-             QString::fromStdString(ShortestGeneral15(max)));
+        .arg(WithSeparator(ShortestGeneral15(min), separator),
+             WithSeparator(ShortestGeneral15(max), separator));
 }
 
-QString NumEditWholeNumberMessage(double min, double max) {
+QString NumEditWholeNumberMessage(double min, double max, QChar separator) {
     return QStringLiteral("Value must be a whole number between %1 and %2")
-        .arg(QString::fromStdString(ShortestGeneral15(min)),
-             QString::fromStdString(ShortestGeneral15(max)));
+        .arg(WithSeparator(ShortestGeneral15(min), separator),
+             WithSeparator(ShortestGeneral15(max), separator));
 }
 
 QString NumEditNotNumberMessage(const QString& text) {
@@ -346,7 +375,7 @@ void TNumEdit::SetEditType(bool wholeNumbers) {
 }
 
 double TNumEdit::GetValue() {
-    if (const auto value = ParseNumEditText(text())) {
+    if (const auto value = TextValue()) {
         return *value;
     }
     const TNumEditExitCheckPause pause;
@@ -357,21 +386,26 @@ double TNumEdit::GetValue() {
 }
 
 void TNumEdit::SetValue(double x) {
-    setText(FormatNumEditValue(x, decimals_, integerEdit_));
+    setText(FormatNumEditValue(x, decimals_, integerEdit_, NumEditDecimalSeparator()));
+}
+
+std::optional<double> TNumEdit::TextValue() const {
+    return ParseNumEditText(text(), NumEditDecimalSeparator());
 }
 
 TNumEdit::CheckResult TNumEdit::Check(QString* message) const {
-    const auto value = ParseNumEditText(text());
+    const auto value = TextValue();
     if (!value) {
         *message = NumEditNotNumberMessage(text());
         return CheckResult::NotANumber;
     }
+    const QChar separator = NumEditDecimalSeparator();
     if (*value < min_ || *value > max_) {
-        *message = NumEditRangeMessage(min_, max_);
+        *message = NumEditRangeMessage(min_, max_, separator);
         return CheckResult::Refused;
     }
     if (integerEdit_ && std::trunc(*value) != *value) {
-        *message = NumEditWholeNumberMessage(min_, max_);
+        *message = NumEditWholeNumberMessage(min_, max_, separator);
         return CheckResult::Refused;
     }
     return CheckResult::Passed;
@@ -449,6 +483,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString typed = event->text();
+    const QChar separator = NumEditDecimalSeparator();
     bool printable = false;
     for (QChar c : typed) {
         if (c.isPrint()) {
@@ -461,7 +496,7 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     for (QChar c : typed) {
-        if (!IsAllowedCharacter(c)) {
+        if (!IsAllowedCharacter(c, separator)) {
             event->accept();
             return;
         }
@@ -481,8 +516,9 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TNumEdit::inputMethodEvent(QInputMethodEvent* event) {
+    const QChar separator = NumEditDecimalSeparator();
     for (QChar c : event->commitString()) {
-        if (!IsAllowedCharacter(c)) {
+        if (!IsAllowedCharacter(c, separator)) {
             event->accept();
             return;
         }

@@ -13,9 +13,9 @@
 // Up and Down move the focus to the previous and the next control, Escape undoes the last
 // edit and selects the text.
 //
-// Numbers are always written and read with the point as decimal separator (QLocale::c()),
-// whatever the user's locale: the values the window shows then read the same as the tables,
-// the saved files and the command line, and a typed comma is swallowed everywhere.
+// Numbers are written and read with the decimal separator of the user's locale (the
+// default QLocale, NumEditDecimalSeparator()): where it is the point, a typed comma is
+// swallowed, and where it is the comma, a typed point.
 //
 // Every message goes through NumEditMessageHook(), which shows a critical message box with
 // one OK button unless a test or the program has put another function there.
@@ -34,6 +34,10 @@ class QKeyEvent;
 // The function that shows a message of a numeric field: (the field, the text). By default
 // a modal critical message box with one OK button, parented to the field's window.
 std::function<void(QWidget*, const QString&)>& NumEditMessageHook();
+
+// The decimal separator of the fields: that of the default QLocale when it is a single
+// character that cannot be taken for part of a number otherwise, else the point.
+QChar NumEditDecimalSeparator();
 
 class TNumEdit : public QLineEdit {
     Q_OBJECT
@@ -64,6 +68,9 @@ public:
     double GetValue();
     // Replaces the text by x in the form the settings give (FormatNumEditValue).
     void SetValue(double x);
+    // The text as a number (ParseNumEditText with the locale's separator), without any
+    // message; nothing when it is not a number.
+    std::optional<double> TextValue() const;
 
     // Without any message: true when the text is a number from Min to Max (limits included)
     // and, with IntegerEdit, a whole number. Otherwise false, and *message (when given) is
@@ -119,19 +126,21 @@ private:
 //   whole number (15.6 gives 16) whatever decimals says.
 // Rounding is half away from zero on the decimal digits of the value. Infinities and NaN
 // give "INF", "-INF" and "NAN". decimals is limited to 0..15 first, as SetDecimals does.
-QString FormatNumEditValue(double x, int decimals, bool wholeNumbers);
+// The decimal separator is `separator` (1,2968 with a comma).
+QString FormatNumEditValue(double x, int decimals, bool wholeNumbers, QChar separator = u'.');
 
 // The text read as a number: optional blanks, an optional sign, digits with at most one
-// point (at least one digit), and an optional exponent "E" or "e" with an optional sign and
-// digits. "1e3" gives 1000, ".5" 0.5; "-", "+", "1e", "12a", "1,5" and numbers beyond the
-// range of a double give nothing.
-std::optional<double> ParseNumEditText(const QString& text);
+// decimal separator (at least one digit), and an optional exponent "E" or "e" with an
+// optional sign and digits. With the point as separator "1e3" gives 1000, ".5" 0.5; "-",
+// "+", "1e", "12a", "1,5" and numbers beyond the range of a double give nothing. With the
+// comma "1,5" gives 1.5 and "1.5" nothing.
+std::optional<double> ParseNumEditText(const QString& text, QChar separator = u'.');
 
 // "Value must be between MIN and MAX", both in the shortest general form of up to 15
-// significant digits ("Value must be between 0.7 and 30").
-QString NumEditRangeMessage(double min, double max);
+// significant digits with the separator ("Value must be between 0.7 and 30").
+QString NumEditRangeMessage(double min, double max, QChar separator = u'.');
 // "Value must be a whole number between MIN and MAX": a field with IntegerEdit refuses a
 // fraction, so that the value used as a double and the value truncated to whole metres agree.
-QString NumEditWholeNumberMessage(double min, double max);
+QString NumEditWholeNumberMessage(double min, double max, QChar separator = u'.');
 // "'TEXT' is not a valid numeric input."
 QString NumEditNotNumberMessage(const QString& text);

@@ -1,7 +1,10 @@
 // main() of the window tests: the program's own application object, offscreen unless the
-// environment names another platform.
+// environment names another platform, in a locale whose decimal separator is the point
+// (the cases write their numbers with it, whatever the user running them has).
 
 #include "Application.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     TApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -160,6 +161,26 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(form.menuBar()->layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(form.runs.empty());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST(WindowLocale, TheFieldsUseTheLocalesSeparator) {
+    MessageRecorder recorder;
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    RecordingForm form;
+    const char* texts[] = {"1,2968", "20,0", "20,0", "15", "8", "320", "7,5", "1,333"};
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        SCOPED_TRACE(NumericFields[i].control);
+        EXPECT_EQ(form.NumericEdit(i)->text(), texts[i]);
+    }
+    form.FREQ->setText("2,4");
+    const CalcInputs in = form.ReadInputs();
+    EXPECT_EQ(in.frequency, 2.4);
+    EXPECT_EQ(in.waterVapour, 7.5);
+    EXPECT_EQ(in.kFactor, 1.333);
+    EXPECT_TRUE(form.CheckNumericFields());
+    QLocale::setDefault(saved);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "Numedit.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +19,9 @@ namespace {
 class NumEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The cases are written with the point; the comma has a test of its own.
+        savedLocale_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         savedHook_ = NumEditMessageHook();
         NumEditMessageHook() = [this](QWidget* field, const QString& text) {
             messages_.push_back(text);
@@ -36,6 +40,7 @@ protected:
     void TearDown() override {
         window_.reset();
         NumEditMessageHook() = savedHook_;
+        QLocale::setDefault(savedLocale_);
     }
 
     // Puts the focus into a field, and forgets the messages so far.
@@ -54,6 +59,7 @@ protected:
 
 private:
     std::function<void(QWidget*, const QString&)> savedHook_;
+    QLocale savedLocale_;
 };
 
 TEST_F(NumEditTest, NewFieldDefaults) {
@@ -269,6 +275,60 @@ TEST_F(NumEditTest, EscapeUndoesTheLastEdit) {
     QTest::keyClick(f, Qt::Key_Escape);
     EXPECT_EQ(f->text(), "15");
     EXPECT_EQ(f->selectedText(), "15");
+}
+
+TEST_F(NumEditTest, TheLocalesDecimalSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(NumEditDecimalSeparator(), u',');
+    TNumEdit* f = fields_[0];
+    // The forms of SetValue with the comma in place of the point.
+    struct Form {
+        double x;
+        int decimals;
+        const char* text;
+    };
+    const Form forms[] = {
+        {1.2968, 3, "1,2968"}, {20, 1, "20,0"}, {0.0000002, 0, "2,0E-7"}, {320, 3, "320"}};
+    for (const Form& c : forms) {
+        SCOPED_TRACE(c.text);
+        f->SetDecimals(c.decimals);
+        f->SetValue(c.x);
+        EXPECT_EQ(f->text().toStdString(), c.text);
+    }
+    // Typing: the comma is the separator, the point is swallowed.
+    struct Typed {
+        const char* typed;
+        const char* text;
+        std::optional<double> value;
+    };
+    const Typed typed[] = {{"1,5", "1,5", 1.5}, {"1.5", "15", 15}, {"2,5e-1", "2,5e-1", 0.25}};
+    for (const Typed& c : typed) {
+        SCOPED_TRACE(c.typed);
+        Focus(f);
+        f->setText("");
+        QTest::keyClicks(f, c.typed);
+        EXPECT_EQ(f->text().toStdString(), c.text);
+        EXPECT_EQ(f->TextValue(), c.value);
+    }
+    // A point set into the text is no number here; the limits are written with the comma.
+    f->SetMinValue(0.7);
+    f->SetMaxValue(30);
+    struct Left {
+        const char* text;
+        const char* message;
+    };
+    const Left left[] = {{"1.5", "'1.5' is not a valid numeric input."},
+                         {"0,5", "Value must be between 0,7 and 30"}};
+    for (const Left& c : left) {
+        SCOPED_TRACE(c.text);
+        Focus(f);
+        f->setText(c.text);
+        QTest::keyClick(f, Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_EQ(messages_[0], c.message);
+        EXPECT_TRUE(f->hasFocus());
+    }
 }
 
 TEST_F(NumEditTest, ReadingTheValue) {
