@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <unistd.h>
 
 std::string SavedTableBytes(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -49,19 +50,80 @@ std::FILE* OpenTemporary(const std::filesystem::path& target, std::filesystem::p
     return nullptr;
 }
 
+// Where a name that does not lead to an existing file would create it: symbolic links
+// followed to their end, relative ones from the folder of the link. Sets `error` to ELOOP
+// when the chain does not end.
+std::filesystem::path FollowLinks(std::filesystem::path name, int& error) {
+    constexpr int maxHops = 40;
+    for (int hop = 0; hop < maxHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, ec))) {
+            return name;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(name, ec);
+        if (ec) {
+            return name;
+        }
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    error = ELOOP;
+    return name;
+}
+
+// Writes straight into a file that is not a regular one (a device such as /dev/null, a
+// pipe): it cannot be replaced by renaming, and must not be.
+std::string WriteInPlace(const std::filesystem::path& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) {
+        return Failure(path, ErrnoText(errno));
+    }
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    int error = errno;
+    bool ok = written == bytes.size();
+    if (std::fclose(file) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    return ok ? std::string() : Failure(path, ErrnoText(error != 0 ? error : EIO));
+}
+
 } // namespace
 
 std::string WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
     if (path.empty() || !path.has_filename()) {
         return Failure(path, "the name is not a file name");
     }
+    // An existing file is treated as writing it in place would: a directory or a
+    // write-protected file is refused, a device or pipe (/dev/null) is written into, and a
+    // regular file, reached through any links, keeps its permissions when the new one takes
+    // its place. A link that leads nowhere yet creates the file it names.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return Failure(path, ErrnoText(EISDIR));
+    const std::filesystem::file_status existing = std::filesystem::status(path, ec);
+    const bool exists = std::filesystem::exists(existing);
+    int error = 0;
+    std::filesystem::path target = path;
+    if (exists) {
+        if (std::filesystem::is_directory(existing)) {
+            return Failure(path, ErrnoText(EISDIR));
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            return Failure(path, ErrnoText(errno));
+        }
+        if (!std::filesystem::is_regular_file(existing)) {
+            return WriteInPlace(path, bytes);
+        }
+        target = std::filesystem::canonical(path, ec);
+        if (ec) {
+            target = path;
+        }
+    } else {
+        target = FollowLinks(path, error);
+        if (error != 0) {
+            return Failure(path, ErrnoText(error));
+        }
     }
     std::filesystem::path tempPath;
-    int error = 0;
-    std::FILE* file = OpenTemporary(path, tempPath, error);
+    std::FILE* file = OpenTemporary(target, tempPath, error);
     if (file == nullptr) {
         return Failure(path, ErrnoText(error));
     }
@@ -80,7 +142,11 @@ std::string WriteFileReplacing(const std::filesystem::path& path, const std::str
         std::filesystem::remove(tempPath, ec);
         return Failure(path, ErrnoText(error != 0 ? error : EIO));
     }
-    std::filesystem::rename(tempPath, path, ec);
+    if (exists) {
+        std::filesystem::permissions(tempPath, existing.permissions(),
+                                     std::filesystem::perm_options::replace, ec);
+    }
+    std::filesystem::rename(tempPath, target, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(tempPath, ignored);

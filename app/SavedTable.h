@@ -12,8 +12,10 @@ std::string SavedTableBytes(const std::vector<std::string>& lines);
 
 // Writes SavedTableBytes(lines) to `path`. The bytes go to a new temporary file in the
 // same folder, which is then renamed over the target: a failed write never leaves a half
-// file, and an existing file is replaced completely. Returns an empty string on success,
-// otherwise one sentence naming the file and the reason, e.g.
+// file, and an existing file is replaced completely, keeping its permissions. A name that
+// is a symbolic link saves into the file it leads to; a device or pipe (/dev/null) is
+// written into directly; a write-protected file is refused. Returns an empty string on
+// success, otherwise one sentence naming the file and the reason, e.g.
 // "Could not save the table to 'out/452.dat': No such file or directory."
 std::string WriteSavedTable(const std::filesystem::path& path,
                             const std::vector<std::string>& lines);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -641,4 +643,49 @@ TEST(SavedTable, FailuresNameTheFileAndTheReason) {
                   "Could not save the table to '" + c.path.string() + "': " + c.reason + ".");
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 0);
+}
+
+TEST(SavedTable, SavingLikeWritingInPlace) {
+    // What opening the named file for writing would do: a link leads to the file it names
+    // and stays a link, an existing file keeps its permissions, a pipe is written into and
+    // stays a pipe.
+    TempDir dir;
+    const std::string bytes = "Range Height\r\n\n";
+    std::ofstream(dir.path / "real.dat") << "old";
+    fs::create_symlink("real.dat", dir.path / "link.dat");
+    EXPECT_EQ(WriteSavedTable(dir.path / "link.dat", {"Range Height"}), "");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link.dat"));
+    EXPECT_EQ(ReadAll(dir.path / "real.dat"), bytes);
+
+    const fs::path own = dir.path / "own.dat";
+    std::ofstream(own) << "old";
+    fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(WriteSavedTable(own, {"Range Height"}), "");
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(own), bytes);
+
+    const fs::path pipe = dir.path / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Holding both ends open lets the save open the pipe at once; the bytes wait in it.
+    const int fd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(WriteSavedTable(pipe, {"Range Height"}), "");
+    char buffer[64] = {};
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), bytes);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+TEST(SavedTable, WriteProtectedFileIsLeftAlone) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file";
+    }
+    TempDir dir;
+    const fs::path file = dir.path / "452.dat";
+    std::ofstream(file) << "kept";
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_EQ(WriteSavedTable(file, {"Range Height"}),
+              "Could not save the table to '" + file.string() + "': Permission denied.");
+    EXPECT_EQ(ReadAll(file), "kept");
 }
