@@ -284,7 +284,8 @@ TEST(CommandLine, LinkOverTheRegionalTiles) {
     EXPECT_EQ(doc["profile_lines"].size(), 722u);
     EXPECT_EQ(doc["profile_lines"][0], "Range Height");
     EXPECT_EQ(doc["inputs"]["frequency_ghz"], 1.2968);
-    EXPECT_EQ(doc["reference_level_db"].get<double>(), 20.0 + 20.0 + 0 + 228.6 - 24 - 20);
+    // 20 dBi at both ends: 40 dB above the constant 184.6 dB.
+    EXPECT_NEAR(doc["reference_level_db"].get<double>(), 224.6, 1e-9);
     EXPECT_EQ(doc["labels"]["gas_loss"], "Gas Loss = 1.0 dB"); // 180.35 km x 0.0054735 dB/km
     EXPECT_EQ(doc["prediction"]["percentages"].size(), 20u);
     EXPECT_EQ(doc["prediction"]["total_db"].size(), 20u);
