@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -35,6 +36,9 @@ QApplication& App() {
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* a = new QApplication(argc, argv);
+        // The oracles below read and write numbers with the point, whatever the machine's
+        // locale.
+        QLocale::setDefault(QLocale::c());
         NumEditMessageHook() = [](QWidget*, const QString& text) {
             ++messages;
             lastMessage = text;
