@@ -125,7 +125,7 @@ void TMapImage::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
     // Made for the widget's size at the last calculation: centred, and scaled down to fit
-    // when the window has shrunk since.
+    // should an image larger than the widget ever be set.
     QSize size = image_.size();
     const double factor = std::min({1.0, static_cast<double>(width()) / image_.width(),
                                     static_cast<double>(height()) / image_.height()});
