@@ -125,7 +125,7 @@ void TMapImage::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
     // Made for the widget's size at the last calculation: centred, and scaled down to fit
-    // should an image larger than the widget ever be set.
+    // when the window has shrunk since.
     QSize size = image_.size();
     const double factor = std::min({1.0, static_cast<double>(width()) / image_.width(),
                                     static_cast<double>(height()) / image_.height()});
