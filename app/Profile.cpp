@@ -159,10 +159,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
                                                       Imperial, DEG, NGR, LOC}) {
         w->setFocusPolicy(Qt::TabFocus);
     }
-    // 840 x 436 rather than 679 x 414: the platform's fonts make the groups wider and taller
-    // than the original layout's, and the 325-pixel map panel must fit beside them. Larger
-    // fonts widen the window further.
-    resize(QSize(840, 436).expandedTo(sizeHint()));
+    resize(QSize(679, 414).expandedTo(sizeHint()));
 }
 
 TMainForm::~TMainForm() = default;
@@ -337,15 +334,13 @@ void TMainForm::BuildInputPage() {
     calculateRow->addSpacing(8);
     calculateRow->addLayout(result, 1);
 
-    // The terrain map: the panel's caption shows until the first map arrives. The panel is
-    // 325 x 325 pixels whatever the window's size; its one-pixel frame leaves the image
-    // 323 x 323, the size every map is made for.
+    // The terrain map: the panel's caption shows until the first map arrives.
     MapPanel = new QFrame(InputPage);
-    MapPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    MapPanel->setLineWidth(1);
-    MapPanel->setFixedSize(325, 325);
+    MapPanel->setFrameShape(QFrame::StyledPanel);
+    MapPanel->setFrameShadow(QFrame::Sunken);
+    MapPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* mapLayout = new QVBoxLayout(MapPanel);
-    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->setContentsMargins(1, 1, 1, 1);
     MapImage = new TMapImage(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
     mapLayout->addWidget(MapImage);
@@ -355,9 +350,9 @@ void TMainForm::BuildInputPage() {
     grid->addWidget(GroupBox1, 0, 1);
     grid->addWidget(GroupBox2, 1, 1);
     grid->addLayout(calculateRow, 2, 0, 1, 2);
-    grid->addWidget(MapPanel, 0, 2, 4, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(MapPanel, 0, 2, 4, 1);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(3, 1); // a taller window leaves its room below, not in the groups
+    grid->setRowStretch(3, 1); // a taller window gives its room to the map, not the groups
 }
 
 void TMainForm::BuildProfilePage() {

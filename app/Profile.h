@@ -33,9 +33,9 @@ class TAbout;
 class THelpWindow;
 class TNumEdit;
 
-// The image of the terrain map, filling MapPanel (323 x 323 pixels): draws its image
-// centred, or the panel's caption "Terrain" while it has none. The map is made for its
-// size at the time of the calculation.
+// The image of the terrain map inside MapPanel: draws its image centred, or the panel's
+// caption "Terrain" while it has none. It grows with the window; the map is made for its
+// size at the time (323 x 323 pixels by preference).
 class TMapImage : public QWidget {
     Q_OBJECT
 public:

@@ -100,8 +100,8 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     MessageRecorder recorder;
     RecordingForm form;
     EXPECT_EQ(form.windowTitle().left(19), "Morrowen Calculator");
-    EXPECT_GE(form.width(), 840);
-    EXPECT_GE(form.height(), 436);
+    EXPECT_GE(form.width(), 679);
+    EXPECT_GE(form.height(), 414);
     EXPECT_EQ(form.StartLoc->text(), "STARTLOC");
     EXPECT_EQ(form.EndLoc->text(), "ENDLOC");
     EXPECT_TRUE(form.DEG->isChecked());
@@ -204,18 +204,6 @@ TEST_F(WindowTest, FirstActivationPutsTheExamplesAndCalculatesOnce) {
     EXPECT_FALSE(in.flatEarth);
     EXPECT_FALSE(in.showMechanisms);
     EXPECT_TRUE(recorder_.messages.isEmpty());
-}
-
-TEST_F(WindowTest, TheMapPanelKeepsItsSize) {
-    // A 325 x 325 panel with a one-pixel frame: every map is made 323 x 323, in a larger
-    // window too.
-    for (const QSize window : {form_->size(), QSize(1100, 700)}) {
-        SCOPED_TRACE(testing::Message() << window.width() << " x " << window.height());
-        form_->resize(window);
-        QApplication::processEvents();
-        EXPECT_EQ(form_->MapPanel->size(), QSize(325, 325));
-        EXPECT_EQ(form_->MapImage->size(), QSize(323, 323));
-    }
 }
 
 TEST_F(WindowTest, FormatButtonsPutTheirExamples) {
