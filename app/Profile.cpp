@@ -113,6 +113,37 @@ QSize TMapImage::sizeHint() const {
     return {323, 323};
 }
 
+TMapPanel::TMapPanel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(162, 162);
+}
+
+QSize TMapPanel::sizeHint() const {
+    return {325, 325};
+}
+
+void TMapPanel::SetMapImage(QWidget* image) {
+    image_ = image;
+    PlaceImage();
+}
+
+void TMapPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    PlaceImage();
+}
+
+// A square of the panel's smaller side, less the one-pixel frame, centred horizontally
+// and at the top.
+void TMapPanel::PlaceImage() {
+    if (image_ == nullptr) {
+        return;
+    }
+    const int side = std::max(1, std::min(width(), height()) - 2);
+    image_->setGeometry((width() - side) / 2, 1, side, side);
+}
+
 void TMapImage::SetImage(const QImage& image) {
     image_ = image;
     update();
@@ -335,15 +366,10 @@ void TMainForm::BuildInputPage() {
     calculateRow->addLayout(result, 1);
 
     // The terrain map: the panel's caption shows until the first map arrives.
-    MapPanel = new QFrame(InputPage);
-    MapPanel->setFrameShape(QFrame::StyledPanel);
-    MapPanel->setFrameShadow(QFrame::Sunken);
-    MapPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* mapLayout = new QVBoxLayout(MapPanel);
-    mapLayout->setContentsMargins(1, 1, 1, 1);
+    MapPanel = new TMapPanel(InputPage);
     MapImage = new TMapImage(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
-    mapLayout->addWidget(MapImage);
+    MapPanel->SetMapImage(MapImage);
 
     grid->addWidget(GroupBox3, 0, 0);
     grid->addWidget(GroupBox4, 1, 0);

@@ -51,6 +51,24 @@ private:
     QImage image_;
 };
 
+// The panel that holds the map: it keeps the map image square, as large as the panel
+// allows, so that the map is 323 x 323 pixels with the window's default layout and grows
+// with the window.
+class TMapPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TMapPanel(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void SetMapImage(QWidget* image);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceImage();
+    QWidget* image_ = nullptr;
+};
+
 // What a save dialog remembers between double clicks, and how it is set up.
 struct SaveDialogState {
     QString fileName;      // the last name chosen; empty until the first save
@@ -127,7 +145,7 @@ public:
     QToolButton* BitBtn1 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* MPL = nullptr;
-    QFrame* MapPanel = nullptr;
+    TMapPanel* MapPanel = nullptr;
     TMapImage* MapImage = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* PTYPE = nullptr;

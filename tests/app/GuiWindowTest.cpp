@@ -239,6 +239,19 @@ TEST_F(WindowTest, FormatButtonsPutTheirExamples) {
     EXPECT_EQ(form_->runs.size(), 1u); // the format buttons do not calculate
 }
 
+// The map is square: 323 x 323 pixels at the default size, and larger in a larger window,
+// since Calculate reads the image's size each time.
+TEST_F(WindowTest, TheMapGrowsWithTheWindowAndStaysSquare) {
+    EXPECT_EQ(form_->MapImage->size(), QSize(323, 323));
+    form_->resize(1200, 760);
+    QApplication::processEvents();
+    const QSize grown = form_->MapImage->size();
+    EXPECT_EQ(grown.width(), grown.height());
+    EXPECT_GT(grown.width(), 323);
+    EXPECT_LE(form_->MapImage->geometry().right(), form_->MapPanel->width() - 1);
+    EXPECT_LE(form_->MapImage->geometry().bottom(), form_->MapPanel->height() - 1);
+}
+
 TEST_F(WindowTest, LaterActivationsChangeNothing) {
     form_->StartLoc->setText("SU55");
     form_->About1Click();
