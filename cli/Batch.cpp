@@ -71,9 +71,14 @@ bool ReadBatchFile(const std::string& path, std::vector<BatchRow>& rows, std::st
             row.error = where + " has " + std::to_string(fields->size()) +
                         " cells where the header has " + std::to_string(columns.size());
         } else {
-            for (std::size_t c = 0; c < fields->size() && row.error.empty(); ++c) {
-                if (!(*fields)[c].empty()) {
+            for (std::size_t c = 0; c < columns.size() && row.error.empty(); ++c) {
+                const bool given = c < fields->size() && !(*fields)[c].empty();
+                if (given) {
                     row.error = SetLinkInput(row.inputs, columns[c], (*fields)[c]);
+                } else if (columns[c] == "tx" || columns[c] == "rx") {
+                    // The locations have no default worth using: say which one is missing.
+                    row.error = std::string("the ") + (columns[c] == "tx" ? "TX" : "RX") +
+                                " location is empty";
                 }
             }
         }

@@ -371,23 +371,25 @@ TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
     const std::string tiles = dir.path.string();
     const std::string file = (dir.path / "links.csv").string();
     // Row 1 due south over 100 m ground, row 2 a bad location, row 3 with a quoted cell and
-    // flags, row 4 a mast with a fraction.
+    // flags, row 4 a mast with a fraction, row 5 without its receiver.
     WriteText(file, "rx,tx,freq,imperial,tx-mast\n"
                     "52.5N 1.5W,53N 1.5W,,,\n"
                     "# a comment line\n"
                     "52.5N 1.5W,XYZ,2.4,0,\n"
                     "\"52.5N 1.5W, by the mill\",53N 1.5W,,true,10\n"
-                    "52.5N 1.5W,53N 1.5W,,,10.5\n");
+                    "52.5N 1.5W,53N 1.5W,,,10.5\n"
+                    ",53N 1.5W\n");
     const Outcome one = RunCli({"batch", file, "--terrain-dir", tiles, "--threads", "1"}, dir.path);
     EXPECT_EQ(one.status, 1);
     const std::vector<std::string> lines = Lines(one.out);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     // 0.5 degrees of arc on 6378.16 km: 55.66 km, 34.6 miles.
     EXPECT_TRUE(StartsWith(lines[0], "row 1: DX = 55.7 km  az = 180/0 deg; ")) << lines[0];
     EXPECT_EQ(lines[1], "row 2: error: the TX location 'XYZ' is not a valid degrees location");
     EXPECT_TRUE(StartsWith(lines[2], "row 3: DX = 34.6 miles  az = 180/0 deg; ")) << lines[2];
     EXPECT_EQ(lines[3], "row 4: error: the transmitter mast height must be a whole number "
                         "between 0 and 30 m");
+    EXPECT_EQ(lines[4], "row 5: error: the RX location is empty");
 
     const Outcome many =
         RunCli({"batch", file, "--terrain-dir", tiles, "--threads", "3"}, dir.path);
@@ -396,7 +398,7 @@ TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
     const Outcome asJson = RunCli({"batch", file, "--terrain-dir", tiles, "--json"}, dir.path);
     EXPECT_EQ(asJson.status, 1);
     const json rows = json::parse(asJson.out);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1], json::parse(R"({"row": 2, "error":
         "the TX location 'XYZ' is not a valid degrees location"})"));
     EXPECT_EQ(rows[0]["inputs"]["tx"], "53N 1.5W");
