@@ -217,6 +217,19 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
     return stage;
 }
 
+LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg) {
+    LinkParameters link;
+    link.latitudeDeg = latitudeDeg;
+    link.frequencyGHz = inputs.frequency;
+    link.txGainDbi = inputs.txGain;
+    link.rxGainDbi = inputs.rxGain;
+    link.txHeightM = inputs.txMast;
+    link.rxHeightM = inputs.rxMast;
+    link.n0 = inputs.surfaceRefractivity;
+    link.deltaN = WindowDeltaN;
+    return link;
+}
+
 double ReferenceLevel(double txGainDbi, double rxGainDbi) {
     // Flat-band path loss for 1 W and a 1 dB noise figure, terms in the window's order.
     return txGainDbi + rxGainDbi + 0 + 228.6 - 24 - 20;
@@ -403,16 +416,8 @@ CalcResult RunCalculation(const CalcRequest& request) {
         }
 
         // Prediction stage, then the gas loss over the path length.
-        LinkParameters link;
-        link.latitudeDeg = start.GetLatitude();
-        link.frequencyGHz = inputs.frequency;
-        link.txGainDbi = inputs.txGain;
-        link.rxGainDbi = inputs.rxGain;
-        link.txHeightM = inputs.txMast;
-        link.rxHeightM = inputs.rxMast;
-        link.n0 = inputs.surfaceRefractivity;
-        link.deltaN = WindowDeltaN;
-        const Prediction prediction = PredictTransmissionLoss(terrain, link, TimePercentages);
+        const Prediction prediction = PredictTransmissionLoss(
+            terrain, MakeLinkParameters(inputs, start.GetLatitude()), TimePercentages);
         double gasPathKm = 0;
         double azimuth = 0;
         CPath(start, end).GetDistanceAzimuth(gasPathKm, azimuth);

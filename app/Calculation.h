@@ -211,6 +211,10 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
 PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInputs& inputs,
                                     double gasPathKm);
 
+// The prediction's radio inputs of a run: frequency, gains, masts and surface refractivity
+// from inputs, the transmitter's latitude, and the lapse rate the window always uses.
+LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg);
+
 // Colour of MPL for a margin (reference level minus median loss) in dB.
 Rgb MarginColour(double marginDb);
 

@@ -250,17 +250,9 @@ struct PredictCommand {
         if (!profile) {
             return Fail(ExitBadInput, error);
         }
-        LinkParameters link;
-        link.latitudeDeg = *lat;
-        link.frequencyGHz = inputs.frequency;
-        link.txGainDbi = inputs.txGain;
-        link.rxGainDbi = inputs.rxGain;
-        link.txHeightM = inputs.txMast;
-        link.rxHeightM = inputs.rxMast;
-        link.n0 = inputs.surfaceRefractivity;
-        link.deltaN = 12.0;
         const Prediction prediction =
-            PredictTransmissionLoss(profile->distanceKm, profile->groundM, link, TimePercentages);
+            PredictTransmissionLoss(profile->distanceKm, profile->groundM,
+                                    MakeLinkParameters(inputs, *lat), TimePercentages);
         // The same table the window fills; no gas loss is asked for here.
         const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
         if (!predictionOut.empty()) {

@@ -91,17 +91,8 @@ void Profile(const std::string& file, const std::string& text) {
 
     // What `predict` does with the profile.
     const CalcInputs inputs;
-    LinkParameters link;
-    link.latitudeDeg = 51.5;
-    link.frequencyGHz = inputs.frequency;
-    link.txGainDbi = inputs.txGain;
-    link.rxGainDbi = inputs.rxGain;
-    link.txHeightM = inputs.txMast;
-    link.rxHeightM = inputs.rxMast;
-    link.n0 = inputs.surfaceRefractivity;
-    link.deltaN = 12.0;
-    const Prediction prediction =
-        PredictTransmissionLoss(profile->distanceKm, profile->groundM, link, TimePercentages);
+    const Prediction prediction = PredictTransmissionLoss(
+        profile->distanceKm, profile->groundM, MakeLinkParameters(inputs, 51.5), TimePercentages);
     const std::size_t count =
         prediction.pathClass == PathClass::Failed ? 0 : TimePercentages.size();
     FuzzCheck(prediction.total.size() == count && prediction.lineOfSight.size() == count &&
