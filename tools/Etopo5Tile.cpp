@@ -359,17 +359,21 @@ Tile MakeTile(const std::filesystem::path& reliefPath, const std::filesystem::pa
             }
             const int i = WrapColumn(layout.westColumn + c, grid.cols);
             const float v = reliefRow[static_cast<std::size_t>(i)];
-            const std::string at = Where(layout.bounds.latMax - r * layout.stepDeg,
-                                         layout.bounds.lonMin + c * layout.stepDeg);
+            // The node's position, for the messages only.
+            const auto at = [&] {
+                return Where(layout.bounds.latMax - r * layout.stepDeg,
+                             layout.bounds.lonMin + c * layout.stepDeg);
+            };
             if (!(v >= -32768.0f && v <= 32767.0f)) {
                 throw ConversionError("relief file " + file.path() + " has no 16-bit height at " +
-                                      at + " (ROSE row " + std::to_string(j) + ", column " +
+                                      at() + " (ROSE row " + std::to_string(j) + ", column " +
                                       std::to_string(i) + " holds " + Number(v) + ")");
             }
             const long heightM = std::lround(v);
             if (heightM == NoDataHeightM) {
-                throw ConversionError("relief file " + file.path() + ": the land height at " + at +
-                                      " equals the no-data value " + std::to_string(NoDataHeightM));
+                throw ConversionError("relief file " + file.path() + ": the land height at " +
+                                      at() + " equals the no-data value " +
+                                      std::to_string(NoDataHeightM));
             }
             tile.heightsM[k] = static_cast<std::int16_t>(heightM);
             ++tile.landNodes;
