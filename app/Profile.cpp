@@ -114,8 +114,7 @@ QSize TMapImage::sizeHint() const {
 }
 
 TMapPanel::TMapPanel(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Sunken);
+    setFrameShape(QFrame::NoFrame); // paintEvent frames the square image alone
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(162, 162);
 }
@@ -134,14 +133,23 @@ void TMapPanel::resizeEvent(QResizeEvent* event) {
     PlaceImage();
 }
 
-// A square of the panel's smaller side, less the one-pixel frame, centred horizontally
-// and at the top.
+// A square of the panel's smaller side, less a one-pixel frame, centred horizontally and
+// at the top.
 void TMapPanel::PlaceImage() {
     if (image_ == nullptr) {
         return;
     }
     const int side = std::max(1, std::min(width(), height()) - 2);
     image_->setGeometry((width() - side) / 2, 1, side, side);
+}
+
+void TMapPanel::paintEvent(QPaintEvent* /*event*/) {
+    if (image_ == nullptr) {
+        return;
+    }
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(image_->geometry().adjusted(-1, -1, 0, 0));
 }
 
 void TMapImage::SetImage(const QImage& image) {
