@@ -405,11 +405,7 @@ void Chart::SetLogarithmicBottom(double minimum, double maximum, int minorTicks)
     logBottom_->setMinorGridLineVisible(true);
     logBottom_->setGridLinePen(QPen(QColor(170, 170, 170), 1, Qt::SolidLine));
     logBottom_->setMinorGridLinePen(QPen(QColor(190, 190, 190), 1, Qt::DashDotLine));
-    bottom_.automaticMinimum = false;
-    bottom_.automaticMaximum = false;
-    bottom_.minimum = minimum;
-    bottom_.maximum = maximum;
-    ApplyRange(Axis::Bottom);
+    SetAxisLimits(Axis::Bottom, minimum, maximum);
 }
 
 void Chart::SetLeftInverted(bool inverted) {
