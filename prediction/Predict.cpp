@@ -84,11 +84,10 @@ PathClass p452::PredictOverGround(std::span<const double> distanceKm,
         const double p = percentages[i];
         const double logRatio = LogPercentageRatio(p);
         out.total[i] = 0;
-        out.lineOfSight[i] = 0;
+        out.lineOfSight[i] = LineOfSightAt(lineOfSight, logRatio);
         out.diffraction[i] = 0;
         out.troposcatter[i] = 0;
         out.ducting[i] = 0;
-        out.lineOfSight[i] = LineOfSightAt(lineOfSight, logRatio);
         switch (pathClass) {
         case PathClass::LineOfSight:
             out.total[i] = out.lineOfSight[i];
