@@ -22,17 +22,20 @@ Json ArrayOrNull(const std::vector<double>& values, bool present) {
     return array;
 }
 
-Json LocationJson(const CLocator& location, const HeightFeedback& feedback) {
-    CLocator copy = location; // AsText(Maidenhead) rewrites the text of its location
-    return Json{{"valid", copy.IsValid()},
-                {"lat", copy.GetLatitude()},
-                {"lon", copy.GetLongitude()},
+// The location's text in each format. AsText(Maidenhead) rewrites the text of its location.
+Json LocationTexts(CLocator& location) {
+    return Json{{"maidenhead", location.AsText(LocatorFormat::Maidenhead)},
+                {"national_grid", location.AsText(LocatorFormat::NationalGrid)},
+                {"degrees", location.AsText(LocatorFormat::Degrees)},
+                {"dms", location.AsText(LocatorFormat::DegMinSec)}};
+}
+
+Json LocationJson(CLocator location, const HeightFeedback& feedback) {
+    return Json{{"valid", location.IsValid()},
+                {"lat", location.GetLatitude()},
+                {"lon", location.GetLongitude()},
                 {"ground_m", feedback.heightM ? Json(*feedback.heightM) : Json(nullptr)},
-                {"text",
-                 {{"maidenhead", copy.AsText(LocatorFormat::Maidenhead)},
-                  {"national_grid", copy.AsText(LocatorFormat::NationalGrid)},
-                  {"degrees", copy.AsText(LocatorFormat::Degrees)},
-                  {"dms", copy.AsText(LocatorFormat::DegMinSec)}}}};
+                {"text", LocationTexts(location)}};
 }
 
 Json OptionalText(const std::optional<std::string>& text) {
@@ -160,11 +163,7 @@ Json ConvertDocument(CLocator location) {
     return Json{{"valid", true},
                 {"lat", location.GetLatitude()},
                 {"lon", location.GetLongitude()},
-                {"text",
-                 {{"maidenhead", location.AsText(LocatorFormat::Maidenhead)},
-                  {"national_grid", location.AsText(LocatorFormat::NationalGrid)},
-                  {"degrees", location.AsText(LocatorFormat::Degrees)},
-                  {"dms", location.AsText(LocatorFormat::DegMinSec)}}},
+                {"text", LocationTexts(location)},
                 {"easting", location.GetEasting()},
                 {"northing", location.GetNorthing()}};
 }
