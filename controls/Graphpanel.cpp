@@ -13,6 +13,7 @@
 using graphpanel::DrawBox;
 using graphpanel::DrawText;
 using graphpanel::HAlign;
+using graphpanel::Present;
 using graphpanel::SeriesPen;
 using graphpanel::VAlign;
 
@@ -20,10 +21,6 @@ GraphPanel::Hook GraphPanel::PaintHook;
 GraphPanel::Hook GraphPanel::CoverHook;
 
 namespace {
-
-bool Present(double v) {
-    return v != GraphPanel::Missing;
-}
 
 const std::vector<double> NoPoints;
 

@@ -2,6 +2,8 @@
 
 // Small drawing and arithmetic helpers shared by the GraphPanel sources.
 
+#include "Graphpanel.h"
+
 #include <QColor>
 #include <QPen>
 #include <QRect>
@@ -10,6 +12,11 @@
 class QPainter;
 
 namespace graphpanel {
+
+// True unless v is the Missing mark of a point.
+inline bool Present(double v) {
+    return v != GraphPanel::Missing;
+}
 
 // Pixel values are kept far inside int so that later sums cannot overflow.
 constexpr int PixelLimit = 1 << 24;

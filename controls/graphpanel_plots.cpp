@@ -11,14 +11,11 @@
 
 using graphpanel::DrawText;
 using graphpanel::HAlign;
+using graphpanel::Present;
 using graphpanel::TruncToPixel;
 using graphpanel::VAlign;
 
 namespace {
-
-bool Present(double v) {
-    return v != GraphPanel::Missing;
-}
 
 // Palette indices of the coverage picture with a fixed meaning.
 constexpr std::uint8_t NoDataIndex = 19;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 using graphpanel::ClampPixel;
+using graphpanel::Present;
 using graphpanel::SnapTo;
 using graphpanel::TruncToPixel;
 
@@ -30,10 +31,6 @@ struct RangeSearch {
     }
     bool found() const { return hi - lo >= MinSpan; }
 };
-
-bool Present(double v) {
-    return v != GraphPanel::Missing;
-}
 
 // Limit for pixel sizes the owner may set, so that margin sums stay in int.
 int ClampSetting(int v) {
