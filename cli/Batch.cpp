@@ -96,8 +96,13 @@ struct RowOutput {
     std::string text;
 };
 
+// The output of a row that failed, saying why.
+RowOutput FailedRow(int number, const std::string& error, bool json) {
+    return {true, json ? DumpJson(Json{{"row", number}, {"error", error}})
+                       : "row " + std::to_string(number) + ": error: " + error};
+}
+
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
-    RowOutput output;
     std::string error = row.error;
     std::optional<LinkRun> run;
     if (error.empty()) {
@@ -110,15 +115,12 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
             error = std::string("the row could not be calculated: ") + e.what();
         }
     }
-    output.failed = !error.empty();
-    if (options.json) {
-        output.text = output.failed ? DumpJson(Json{{"row", row.number}, {"error", error}})
-                                    : DumpJson(LinkDocument(*run));
-    } else {
-        output.text = "row " + std::to_string(row.number) + ": " +
-                      (output.failed ? "error: " + error : LinkSummaryLine(*run));
+    if (!error.empty()) {
+        return FailedRow(row.number, error, options.json);
     }
-    return output;
+    return {false, options.json
+                       ? DumpJson(LinkDocument(*run))
+                       : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run)};
 }
 
 } // namespace
@@ -146,10 +148,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::string& error)
             try {
                 output = RunRow(rows[i], options);
             } catch (const std::exception& e) {
-                output.failed = true;
-                output.text =
-                    options.json ? DumpJson(Json{{"row", rows[i].number}, {"error", e.what()}})
-                                 : "row " + std::to_string(rows[i].number) + ": error: " + e.what();
+                output = FailedRow(rows[i].number, e.what(), options.json);
             }
             {
                 std::lock_guard<std::mutex> lock(mutex);
