@@ -2,6 +2,8 @@
 // exit status out. Synthetic tiles are written by the tests; the real numbers come from the
 // regional tiles in runtime/.
 
+#include "tests/common/CalcTestTile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,9 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+using calc_test::ReadAll;
+using calc_test::TempDir;
+using calc_test::WriteTile;
 using nlohmann::json;
 
 namespace {
@@ -28,27 +33,6 @@ struct Outcome {
     int status = -1;
     std::string out;
     std::string err;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() / ("morrowen-cli-" + std::to_string(::getpid()) + "-" +
-                                            info->test_suite_name() + "-" + info->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
 };
 
 // Runs morrowen-cli with args, its output captured in files of folder.
@@ -77,24 +61,6 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
     outcome.out = ReadAll(out);
     outcome.err = ReadAll(err);
     return outcome;
-}
-
-// The 9 x 9 UKMAP tile of the Calculate tests: 54 N .. 50 N, 2 W .. 2 E, half a degree
-// apart; rows 0..4 hold 100 m (2 W .. 1 W), 1 m (0.5 W .. 0.5 E) and sea (1 E .. 2 E).
-void WriteTile(const fs::path& folder, const std::string& headerExtra = "") {
-    std::ofstream hdr(folder / "UKMAP.HDR");
-    hdr << "NROWS 9\nNCOLS 9\nTOTALROWBYTES 18\nNODATA -9999\nULXMAP -2\nULYMAP 54\n"
-           "XDIM 0.5\nYDIM 0.5\n"
-        << headerExtra;
-    std::ofstream dem(folder / "UKMAP.DEM", std::ios::binary);
-    for (int r = 0; r < 9; ++r) {
-        for (int c = 0; c < 9; ++c) {
-            const std::int16_t h = r > 4 ? -9998 : c <= 2 ? 100 : c <= 5 ? 1 : -9999;
-            const auto bits = static_cast<std::uint16_t>(h);
-            dem.put(static_cast<char>(bits >> 8));
-            dem.put(static_cast<char>(bits & 0xFF));
-        }
-    }
 }
 
 void WriteText(const fs::path& file, const std::string& text) {
