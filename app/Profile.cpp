@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "HelpWindow.h"
 #include "Numedit.h"
-#include "app/SavedTable.h"
+#include "calc/SavedTable.h"
 #include "terrain/Mapfunctions.h"
 
 #include <QAction>

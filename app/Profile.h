@@ -7,9 +7,9 @@
 // FREQ, Chart1, PredictionList, ...); the handlers are named after the control and the
 // event. All work happens on the user-interface thread, one handler at a time.
 
-#include "CalcInputs.h"
-#include "Calculation.h"
 #include "Chart.h"
+#include "calc/CalcInputs.h"
+#include "calc/Calculation.h"
 
 #include <QImage>
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 // 52.0 N 1.0 E, 1990 samples), each with the window's 323 x 323 map and without it (what
 // morrowen-cli runs).
 
-#include "app/Calculation.h"
+#include "calc/Calculation.h"
 
 #include <benchmark/benchmark.h>
 

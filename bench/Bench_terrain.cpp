@@ -147,10 +147,10 @@ void MapRaster(benchmark::State& state) {
         state.PauseTiming();
         auto source = std::make_unique<CGTOPO30>(dir);
         state.ResumeTiming();
-        const RasterStatus status =
+        RasterStatus status =
             source->FillRaster(w.west, w.south, w.width, w.height, w.cellSize, false);
         benchmark::DoNotOptimize(status);
-        benchmark::DoNotOptimize(source->gridMax);
+        benchmark::ClobberMemory();
         state.PauseTiming();
         source.reset();
         state.ResumeTiming();

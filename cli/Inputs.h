@@ -4,7 +4,7 @@
 // options of `link` / `predict` and the columns of a `batch` file, so both refuse the
 // same values with the same sentences.
 
-#include "app/CalcInputs.h"
+#include "calc/CalcInputs.h"
 
 #include <optional>
 #include <string>

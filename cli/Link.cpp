@@ -1,6 +1,6 @@
 #include "cli/Link.h"
 
-#include "app/FormatFixed.h"
+#include "calc/FormatFixed.h"
 #include "cli/Inputs.h"
 
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {

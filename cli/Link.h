@@ -2,7 +2,7 @@
 // One link run of the command line: the Calculate run plus the location feedback and the
 // path summary, exactly as the window computes them, and its text report.
 
-#include "app/Calculation.h"
+#include "calc/Calculation.h"
 
 #include <optional>
 #include <string>

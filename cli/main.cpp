@@ -2,7 +2,7 @@
 // batch and predict; with --json each prints one JSON document and nothing else. Errors go
 // to standard error as one sentence; exit status 2 for bad input, 1 for anything else.
 
-#include "app/SavedTable.h"
+#include "calc/SavedTable.h"
 #include "cli/Batch.h"
 #include "cli/Csv.h"
 #include "cli/Inputs.h"

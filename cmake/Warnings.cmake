@@ -1,6 +1,15 @@
-# Warnings are errors for the project's own targets.
+# Options of the project's own targets: warnings (errors with MORROWEN_WERROR) and, with
+# MORROWEN_SANITIZE, AddressSanitizer and UndefinedBehaviorSanitizer.
 function(morrowen_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(MORROWEN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(MORROWEN_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # A test executable of GoogleTest, discovered by CTest.

@@ -6,7 +6,7 @@
 // zero); a 17th byte with its low bit set folds both counts into 0..31.
 
 #include "FuzzCheck.h"
-#include "app/FormatFixed.h"
+#include "calc/FormatFixed.h"
 
 #include <algorithm>
 #include <charconv>

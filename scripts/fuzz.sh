@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ and runs every one of them for a bounded time, all
 # in parallel, each on a copy of its committed seeds (fuzz/corpus/<target>/), so that the
-# committed seeds never grow. Installs nothing: scripts/install-deps.sh (run by
-# scripts/test.sh) brings clang and libclang-rt-14-dev.
+# committed seeds never grow. Installs nothing: `scripts/install-deps.sh --dev` brings clang and
+# libclang-rt-dev.
 #
 # Exit status 0 when every target ran its time without a finding; 1 when any target
 # crashed, hung (-timeout), leaked, ran out of memory (-rss_limit_mb) or a sanitizer
@@ -10,37 +10,28 @@
 #
 #   FUZZ_SECONDS    seconds of fuzzing per target (default 60)
 #   FUZZ_TARGETS    blank-separated subset of the targets to run (default: all built)
-#   FUZZ_BUILD_DIR  build folder (default build-fuzz)
+#   MORROWEN_CMAKE_ARGS  extra arguments for cmake's configure step
 #   FUZZ_WORK_DIR   where corpora, logs and reproducers go (default: a new temporary
 #                   folder, removed afterwards when nothing was found)
 #
-# The build is a whole-project clang build. Its libraries are compiled with the fuzzer's
-# coverage hooks and the sanitizers through CMAKE_CXX_FLAGS below; fuzz/CMakeLists.txt
-# adds -fsanitize=fuzzer (libFuzzer's main) to the fuzz targets themselves. By hand:
+# The build is the whole-project clang build of the preset "fuzz" (CMakePresets.json, in
+# build-fuzz/): its libraries carry the fuzzer's coverage hooks and the sanitizers, and
+# fuzz/CMakeLists.txt adds -fsanitize=fuzzer (libFuzzer's main) to the fuzz targets. By hand:
 #
-#   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMORROWEN_FUZZ=ON \
-#     -DMORROWEN_TESTS=OFF -DMORROWEN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-#     "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined \
-#       -fno-sanitize-recover=all -fno-omit-frame-pointer"
-#   cmake --build build-fuzz --target fuzzers
+#   cmake --preset fuzz && cmake --build --preset fuzz
 #   build-fuzz/fuzz/fuzz_locator -max_total_time=60 fuzz/corpus/fuzz_locator-copy/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
+source scripts/env.sh
 start=$SECONDS
 
 seconds="${FUZZ_SECONDS:-60}"
-build="${FUZZ_BUILD_DIR:-build-fuzz}"
-sanitize_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
-sanitize_flags+=" -fno-omit-frame-pointer"
-
-mkdir -p "$build"
-build="$(cd "$build" && pwd)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DMORROWEN_FUZZ=ON \
-  -DMORROWEN_TESTS=OFF -DMORROWEN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS=$sanitize_flags" > "$build/fuzz-configure.log" 2>&1 \
-  || { cat "$build/fuzz-configure.log"; exit 1; }
-cmake --build "$build" --target fuzzers -j"$(nproc)"
+build="$root/build-fuzz"
+# shellcheck disable=SC2086
+cmake --preset fuzz ${MORROWEN_CMAKE_ARGS:-} > "$root/build-fuzz.configure.log" 2>&1 \
+  || { cat "$root/build-fuzz.configure.log"; exit 1; }
+cmake --build --preset fuzz -j"$MORROWEN_JOBS"
 
 if [[ -n "${FUZZ_TARGETS:-}" ]]; then
   read -r -a targets <<< "$FUZZ_TARGETS"
@@ -48,7 +39,7 @@ else
   mapfile -t targets < <(grep -v '^$' "$build/fuzz/targets.txt" || true)
 fi
 if ((${#targets[@]} == 0)); then
-  echo "fuzz.sh: no fuzz target is built (see $build/fuzz-configure.log)" >&2
+  echo "fuzz.sh: no fuzz target is built (see build-fuzz.configure.log)" >&2
   exit 1
 fi
 

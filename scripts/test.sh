@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test.
+#   MORROWEN_PRESET      default, release or sanitize (default: default)
+#   MORROWEN_CMAKE_ARGS  extra arguments for cmake's configure step
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 scripts/install-deps.sh
 scripts/build.sh
-build="${MORROWEN_BUILD_DIR:-build}"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --preset "${MORROWEN_PRESET:-default}" -j"$MORROWEN_JOBS"

@@ -275,12 +275,15 @@ TEST(CommandLine, LinkOverTheRegionalTiles) {
     const Outcome text = RunCli(Plus(DefaultLink, {"--terrain-dir", Runtime}), dir.path);
     const std::vector<std::string> lines = Lines(text.out);
     ASSERT_GE(lines.size(), 6u);
-    EXPECT_EQ(lines[0], doc["labels"]["tx_height"]);
-    EXPECT_EQ(lines[1], doc["labels"]["rx_height"]);
-    EXPECT_EQ(lines[2], doc["labels"]["path_length"]);
-    EXPECT_EQ(lines[5], doc["labels"]["gas_loss"]);
+    EXPECT_EQ(lines[0], doc["labels"]["tx_height"].get<std::string>());
+    EXPECT_EQ(lines[1], doc["labels"]["rx_height"].get<std::string>());
+    EXPECT_EQ(lines[2], doc["labels"]["path_length"].get<std::string>());
+    EXPECT_EQ(lines[5], doc["labels"]["gas_loss"].get<std::string>());
     for (const auto& line : doc["profile_lines"]) {
-        EXPECT_NE(text.out.find("\n" + line.get<std::string>() + "\n"), std::string::npos);
+        std::string wanted = "\n";
+        wanted += line.get<std::string>();
+        wanted += '\n';
+        EXPECT_NE(text.out.find(wanted), std::string::npos);
     }
 
     // Imperial: three columns, the distance in miles (0.25 km = 0.16 miles).

@@ -1,4 +1,4 @@
-#include "app/CalcInputs.h"
+#include "calc/CalcInputs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/SavedTable.h"
+#include "calc/SavedTable.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +34,10 @@ std::FILE* OpenTemporary(const std::filesystem::path& target, std::filesystem::p
     std::random_device seed;
     std::mt19937_64 rng(seed());
     const std::filesystem::path folder = target.parent_path();
-    const std::string base = "." + target.filename().string() + ".tmp";
+    // Built by appends: GCC 12 warns a false -Wrestrict on "." + name + ".tmp".
+    std::string base = ".";
+    base += target.filename().string();
+    base += ".tmp";
     constexpr int attempts = 16;
     for (int i = 0; i < attempts; ++i) {
         tempPath = folder / (base + std::to_string(rng() % 1000000000u));

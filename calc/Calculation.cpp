@@ -1,6 +1,6 @@
-#include "app/Calculation.h"
+#include "calc/Calculation.h"
 
-#include "app/FormatFixed.h"
+#include "calc/FormatFixed.h"
 #include "geo/Path.h"
 #include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"

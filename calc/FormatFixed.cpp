@@ -1,4 +1,4 @@
-#include "app/FormatFixed.h"
+#include "calc/FormatFixed.h"
 
 #include "geo/FixedText.h"
 

@@ -1,5 +1,5 @@
-#include "app/Calculation.h"
-#include "app/SavedTable.h"
+#include "calc/Calculation.h"
+#include "calc/SavedTable.h"
 #include "tests/common/CalcTestTile.h"
 
 #include <gtest/gtest.h>

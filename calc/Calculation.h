@@ -9,7 +9,7 @@
 // run holds no state between calls and shares nothing mutable, so runs may go on in
 // several threads at once (each builds its own terrain sources).
 
-#include "app/CalcInputs.h"
+#include "calc/CalcInputs.h"
 #include "prediction/P452.h"
 
 #include <array>
