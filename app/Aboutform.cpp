@@ -1,5 +1,7 @@
 #include "Aboutform.h"
 
+#include "morrowen/Version.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,7 +89,8 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
         layout->addWidget(l);
         return l;
     };
-    Label1 = label(QStringLiteral("Morrowen Calculator, version 1.0"));
+    Label1 = label(QStringLiteral("Morrowen Calculator, version ") +
+                   QString::fromLatin1(morrowen::Version));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);

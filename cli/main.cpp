@@ -8,6 +8,7 @@
 #include "cli/Inputs.h"
 #include "cli/Json.h"
 #include "cli/Link.h"
+#include "morrowen/Version.h"
 #include "terrain/Gtopo30.h"
 
 #include <CLI/CLI.hpp>
@@ -293,6 +294,8 @@ int main(int argc, char** argv) {
                  "point-to-point link after ITU-R P.452 over GTOPO30-layout terrain tiles",
                  "morrowen-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version",
+                         std::string("morrowen-cli (Morrowen Calculator) ") + morrowen::Version);
 
     LinkCommand link;
     CLI::App* linkApp = app.add_subcommand("link", "one link: profile, prediction and tables");
@@ -352,7 +355,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
-            return app.exit(e); // --help
+            return app.exit(e); // --help, --version
         }
         return Fail(ExitBadInput, Sentence(e.what()));
     }

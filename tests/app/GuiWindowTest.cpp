@@ -421,6 +421,13 @@ TEST_F(WindowTest, AboutShowsWithoutWaitingAndHides) {
     form_->SetAboutForm(nullptr);
 }
 
+// The notice line names the version that project() in the top CMakeLists.txt names.
+TEST(AboutWindow, NamesTheProjectVersion) {
+    const TAbout about;
+    EXPECT_EQ(about.Label1->text(),
+              QStringLiteral("Morrowen Calculator, version " MORROWEN_PROJECT_VERSION));
+}
+
 // An object whose every event handler fails.
 class Failing : public QObject {
 public:

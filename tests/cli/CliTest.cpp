@@ -181,6 +181,17 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
     }
 }
 
+// The version is the one project() names in the top CMakeLists.txt, on standard output,
+// and it needs no subcommand.
+TEST(CommandLine, VersionIsTheProjectVersion) {
+    TempDir dir;
+    const Outcome outcome = RunCli({"--version"}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out,
+              std::string("morrowen-cli (Morrowen Calculator) ") + MORROWEN_PROJECT_VERSION + "\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
 TEST(CommandLine, Convert) {
     TempDir dir;
     // SU: square S at (0, 0) and U in column 4, row 1: 400 km east, 100 km north; plus 55 km

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# `cmake --install` of a built tree into a temporary prefix, checked as a user meets it:
+# - the prefix holds exactly the files of the installed layout (layout.sh), and the copied
+#   ones (tiles, help, documents, desktop file, icon) are the source tree's bytes;
+# - the installed programs carry no run path into the build tree and answer --version with
+#   the project's version, with no display;
+# - the desktop file starts an installed program and names an installed icon;
+# - the installed morrowen-cli, run from an empty folder over the installed tiles, prints
+#   exactly what the built one prints from runtime/.
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION BUILT_CLI GUI DESIGNERDIR
+#   GUI: ON when the window is built; DESIGNERDIR: the plugin's folder relative to the
+#   prefix, empty when the plugin is not built.
+set -euo pipefail
+cmake=$1 build=$2 source=$3 version=$4 built_cli=$5 gui=$6 designer=$7
+# shellcheck source=tests/install/layout.sh
+. "$(dirname "$0")/layout.sh"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+    cat "$tmp/install.log"
+    echo "FAILED: cmake --install"
+    exit 1
+fi
+
+# Exactly the files of the layout: nothing missing, nothing extra (test programs, static
+# libraries, headers).
+expected_files "$gui" "$designer" >"$tmp/expected"
+(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/installed"
+if ! diff -u "$tmp/expected" "$tmp/installed"; then
+    fail "the installed files are not the layout's (- missing, + extra)"
+fi
+while read -r file; do
+    from=$(source_of "$file")
+    if [ -n "$from" ] && [ -f "$prefix/$file" ] && ! cmp -s "$source/$from" "$prefix/$file"; then
+        fail "$file is not a copy of $from"
+    fi
+done <"$tmp/expected"
+
+programs=(morrowen-cli)
+if [ "$gui" = ON ]; then
+    programs+=(morrowen)
+fi
+for program in "${programs[@]}"; do
+    binary=$prefix/bin/$program
+    [ -x "$binary" ] || { fail "bin/$program is not executable"; continue; }
+    if command -v readelf >/dev/null && readelf -d "$binary" | grep -E 'RPATH|RUNPATH'; then
+        fail "bin/$program keeps a run path"
+    fi
+    # No display: the window's --version must not start the toolkit.
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --version \
+        >"$tmp/version.out" 2>"$tmp/version.err" || status=$?
+    expected_line="$program (Morrowen Calculator) $version"
+    if [ "$status" != 0 ] || [ "$(cat "$tmp/version.out")" != "$expected_line" ] ||
+        [ -s "$tmp/version.err" ]; then
+        fail "$program --version: status $status, output '$(cat "$tmp/version.out")'," \
+            "errors '$(cat "$tmp/version.err")'; expected '$expected_line'"
+    fi
+done
+
+if [ "$gui" = ON ]; then
+    desktop=$prefix/share/applications/morrowen.desktop
+    exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    if [ ! -x "$prefix/bin/$exec_program" ]; then
+        fail "the desktop file starts '$exec_program', which is not an installed program"
+    fi
+    if [ ! -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ]; then
+        fail "the desktop file's icon '$icon' is not installed"
+    fi
+fi
+
+# The same link and height from an empty folder over the installed tiles and from runtime/
+# with the built program. The known heights (README) make sure that both read tiles.
+mkdir "$tmp/empty"
+terrain=$prefix/share/morrowen/terrain
+compare() {
+    local what=$1
+    shift
+    local status=0
+    (cd "$tmp/empty" && "$prefix/bin/morrowen-cli" "$@" --terrain-dir "$terrain") \
+        >"$tmp/installed.out" 2>"$tmp/installed.err" || status=$?
+    if [ "$status" != 0 ] || [ -s "$tmp/installed.err" ]; then
+        fail "installed morrowen-cli $what: status $status, errors: $(cat "$tmp/installed.err")"
+    fi
+    status=0
+    (cd "$source/runtime" && "$built_cli" "$@") >"$tmp/built.out" 2>"$tmp/built.err" || status=$?
+    [ "$status" = 0 ] || fail "built morrowen-cli $what: status $status: $(cat "$tmp/built.err")"
+    if ! diff -u "$tmp/built.out" "$tmp/installed.out" >"$tmp/diff"; then
+        head -40 "$tmp/diff"
+        fail "installed morrowen-cli $what prints other lines than the built one from runtime/"
+    fi
+}
+compare link link --tx "53.0 N 2.2 W" --rx "51.5N 1.2 W"
+grep -qx 'TX ASL 165 m' "$tmp/installed.out" || fail "link: the TX height is not the tiles' 165 m"
+grep -qx 'RX ASL 66 m' "$tmp/installed.out" || fail "link: the RX height is not the tiles' 66 m"
+compare "link --json" link --tx "53.0 N 2.2 W" --rx "51.5N 1.2 W" --json
+compare height height 53.0 -2.2
+grep -qx 'Interpolated height  165 m' "$tmp/installed.out" || fail "height: not the tiles' 165 m"
+
+if [ "$failures" != 0 ]; then
+    echo "$failures check(s) of the installed program failed"
+    exit 1
+fi
+echo "installed into $prefix: $(wc -l <"$tmp/installed") files, all checks passed"
