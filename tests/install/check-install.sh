@@ -2,8 +2,8 @@
 # `cmake --install` of a built tree into a temporary prefix, checked as a user meets it:
 # - the prefix holds exactly the files of the installed layout (layout.sh), and the copied
 #   ones (tiles, help, documents, desktop file, icon) are the source tree's bytes;
-# - the installed programs carry no run path into the build tree and answer --version with
-#   the project's version, with no display;
+# - the installed programs carry no run path into the build tree, answer --version with
+#   the project's version and --help with their usage, with no display;
 # - the desktop file starts an installed program and names an installed icon;
 # - the installed morrowen-cli, run from an empty folder over the installed tiles, prints
 #   exactly what the built one prints from runtime/.
@@ -63,6 +63,13 @@ for program in "${programs[@]}"; do
         [ -s "$tmp/version.err" ]; then
         fail "$program --version: status $status, output '$(cat "$tmp/version.out")'," \
             "errors '$(cat "$tmp/version.err")'; expected '$expected_line'"
+    fi
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$binary" --help \
+        >"$tmp/help.out" 2>"$tmp/help.err" || status=$?
+    if [ "$status" != 0 ] || ! grep -q "^Usage: $program " "$tmp/help.out" || [ -s "$tmp/help.err" ]; then
+        fail "$program --help: status $status, errors '$(cat "$tmp/help.err")', output:" \
+            "$(head -3 "$tmp/help.out")"
     fi
 done
 
