@@ -105,6 +105,35 @@ void GraphPanel::SetScale() {
             const double half = (xMax_ - xMin_) * 0.5;
             MaxBulge = half * half * CurveFactor;
         }
+    } else if (PolarMode) {
+        // The series of a polar diagram hold bearings and values, not
+        // positions: its full view is the square round the origin that holds
+        // the circle through the farthest point drawn, on both axes.
+        const auto polarRadius = [this](double& lo, double& hi) {
+            if (numGraphs_ == 0)
+                return false;
+            RangeSearch r;
+            for (int s = 0; s < numGraphs_; ++s) {
+                const Slot& g = slots_[static_cast<size_t>(s)];
+                for (size_t i = 0; i < g.x.size(); ++i) {
+                    if (!Present(g.x[i]) || !Present(g.y[i]))
+                        continue;
+                    // A value below PolarRef lies on the opposite bearing.
+                    const double radius = std::fabs(std::max(g.y[i], PolarMin) - PolarRef);
+                    r.add(radius);
+                    r.add(-radius);
+                }
+            }
+            if (!r.found())
+                return false;
+            lo = r.lo;
+            hi = r.hi;
+            return true;
+        };
+        if (xAutoScale_)
+            searched |= polarRadius(xMin_, xMax_);
+        if (yAutoScale_)
+            searched |= polarRadius(yMin_, yMax_);
     } else {
         const auto overAllPoints = [this](bool wantX, double& lo, double& hi) {
             if (numGraphs_ == 0)

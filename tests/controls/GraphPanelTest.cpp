@@ -869,6 +869,58 @@ TEST(GraphPanel, PolarCentreAndRadius) {
         EXPECT_EQ(g.PolarLabel(c.tick), QString(c.label));
 }
 
+TEST(GraphPanel, DoubleClickResetsAPolarPlotToItsFullView) {
+    // The series hold bearings and values; the full view is the square round
+    // the origin that holds the circle through the farthest point, the radius
+    // rounded out to whole ticks of 10. 220 x 220 with margins 20: a 180 x 180 plot.
+    const struct {
+        const char* name;
+        std::vector<double> bearing, value;
+        double polarMin;
+        bool zoomFirst;
+        double radius; // expected: both ranges -radius .. radius
+    } cases[] = {
+        // Radii 40 (value 0) and 0 (value -40 at PolarRef).
+        {"never zoomed", {45, 225}, {0, -40}, -40, false, 40},
+        {"zoomed first", {45, 225}, {0, -40}, -40, true, 40},
+        // Radius 27 rounds out to 30; the bearings up to 300 take no part.
+        {"radius between ticks", {0, 300}, {-13, -30}, -40, false, 30},
+        // -70 lies 30 below PolarRef: drawn 30 away on the opposite bearing.
+        {"value below the reference", {0, 90}, {-70, -20}, -100, false, 30},
+        // A missing point would otherwise count with radius -999960.
+        {"missing point", {0, M, 90}, {-20, -20, M}, -40, false, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphPanel g;
+        FixedLayout(g, 220, 220);
+        SetRanges(g, -45, 45, 10, -45, 45, 10);
+        g.PolarMode = true;
+        g.PolarRef = -40;
+        g.PolarMin = c.polarMin;
+        g.ShowYAxis = false;
+        AddSeries(g, c.bearing, c.value);
+        g.SetScale();
+        if (c.zoomFirst) {
+            Drag(g, {120, 30}, {190, 100});
+            ASSERT_FALSE(g.Xauto_scale());
+            ASSERT_GT(g.XMin(), 0.0);
+        }
+        Send(g, QEvent::MouseButtonDblClick, {110, 110}, Qt::LeftButton, Qt::LeftButton);
+        const QImage img = Render(g);
+        EXPECT_DOUBLE_EQ(g.XMin(), -c.radius);
+        EXPECT_DOUBLE_EQ(g.XMax(), c.radius);
+        EXPECT_DOUBLE_EQ(g.YMin(), -c.radius);
+        EXPECT_DOUBLE_EQ(g.YMax(), c.radius);
+        EXPECT_EQ(g.ToGraphX(0), 110); // the origin in the middle of the plot
+        EXPECT_EQ(g.ToGraphY(0), 110);
+        if (c.radius == 40) {
+            // 2.25 px per unit: the arm runs from (110, 110) to (174, 46).
+            EXPECT_EQ(At(img, 140, 80), Blue);
+        }
+    }
+}
+
 // ---- duct strip ----
 
 TEST(GraphPanel, DuctBands) {
