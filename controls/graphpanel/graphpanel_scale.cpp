@@ -24,10 +24,12 @@ struct RangeSearch {
     double lo = 1e10;
     double hi = -1e10;
     void add(double v) {
-        if (v > hi)
+        if (v > hi) {
             hi = v;
-        if (v < lo)
+        }
+        if (v < lo) {
             lo = v;
+        }
     }
     bool found() const { return hi - lo >= MinSpan; }
 };
@@ -45,12 +47,15 @@ double GraphPanel::TickMark(double range, int count) {
     const double e = std::floor(l);
     const double m = std::pow(10.0, l - e);
     const double p = std::pow(10.0, e);
-    if (m > 7.5)
+    if (m > 7.5) {
         return 10.0 * p;
-    if (m > 3.5)
+    }
+    if (m > 3.5) {
         return 5.0 * p;
-    if (m > 1.5)
+    }
+    if (m > 1.5) {
         return 2.0 * p;
+    }
     return p;
 }
 
@@ -62,14 +67,17 @@ QString GraphPanel::FormatValue(double value, int digits) {
 
 std::vector<double> GraphPanel::AxisTicks(double lo, double hi, double step) {
     std::vector<double> ticks;
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi))
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi)) {
         return ticks;
+    }
     double v = std::floor(lo / step) * step;
-    if (lo - 0.001 * step > v)
+    if (lo - 0.001 * step > v) {
         v += step;
+    }
     for (; v < hi + 0.001 * step && ticks.size() < 100; v += step) {
-        if (std::fabs(v) < 0.001 * step)
+        if (std::fabs(v) < 0.001 * step) {
             v = 0.0;
+        }
         ticks.push_back(v);
     }
     return ticks;
@@ -110,43 +118,52 @@ void GraphPanel::SetScale() {
         // positions: its full view is the square round the origin that holds
         // the circle through the farthest point drawn, on both axes.
         const auto polarRadius = [this](double& lo, double& hi) {
-            if (numGraphs_ == 0)
+            if (numGraphs_ == 0) {
                 return false;
+            }
             RangeSearch r;
             for (int s = 0; s < numGraphs_; ++s) {
                 const Slot& g = slots_[static_cast<size_t>(s)];
                 for (size_t i = 0; i < g.x.size(); ++i) {
-                    if (!Present(g.x[i]) || !Present(g.y[i]))
+                    if (!Present(g.x[i]) || !Present(g.y[i])) {
                         continue;
+                    }
                     // A value below PolarRef lies on the opposite bearing.
                     const double radius = std::fabs(std::max(g.y[i], PolarMin) - PolarRef);
                     r.add(radius);
                     r.add(-radius);
                 }
             }
-            if (!r.found())
+            if (!r.found()) {
                 return false;
+            }
             lo = r.lo;
             hi = r.hi;
             return true;
         };
-        if (xAutoScale_)
+        if (xAutoScale_) {
             searched |= polarRadius(xMin_, xMax_);
-        if (yAutoScale_)
+        }
+        if (yAutoScale_) {
             searched |= polarRadius(yMin_, yMax_);
+        }
     } else {
         const auto overAllPoints = [this](bool wantX, double& lo, double& hi) {
-            if (numGraphs_ == 0)
+            if (numGraphs_ == 0) {
                 return false;
+            }
             RangeSearch r;
             for (int s = 0; s < numGraphs_; ++s) {
                 const Slot& g = slots_[static_cast<size_t>(s)];
-                for (size_t i = 0; i < g.x.size(); ++i)
-                    if (Present(g.x[i]) && Present(g.y[i]))
+                for (size_t i = 0; i < g.x.size(); ++i) {
+                    if (Present(g.x[i]) && Present(g.y[i])) {
                         r.add(wantX ? g.x[i] : g.y[i]);
+                    }
+                }
             }
-            if (!r.found())
+            if (!r.found()) {
                 return false;
+            }
             lo = r.lo;
             hi = r.hi;
             return true;
@@ -154,8 +171,9 @@ void GraphPanel::SetScale() {
         // The range of one coordinate over the parts of the curves that lie
         // inside the fixed range of the other: edge crossings and inner points.
         const auto insideOther = [this](bool wantX, double& lo, double& hi) {
-            if (numGraphs_ == 0)
+            if (numGraphs_ == 0) {
                 return false;
+            }
             const double edgeLo = wantX ? yMin_ : xMin_;
             const double edgeHi = wantX ? yMax_ : xMax_;
             RangeSearch r;
@@ -166,35 +184,44 @@ void GraphPanel::SetScale() {
                 for (size_t j = 0; j + 1 < a.size(); ++j) {
                     // A missing end would pull the range towards -1000000.
                     if (!Present(a[j]) || !Present(b[j]) || !Present(a[j + 1]) ||
-                        !Present(b[j + 1]))
+                        !Present(b[j + 1])) {
                         continue;
+                    }
                     for (const double edge : {edgeHi, edgeLo}) {
                         if ((b[j] - edge) * (b[j + 1] - edge) <= 0.0) {
-                            if (b[j] == b[j + 1])
+                            if (b[j] == b[j + 1]) {
                                 r.add(a[j]);
-                            else
+                            } else {
                                 r.add(a[j] + (edge - b[j]) * (a[j + 1] - a[j]) / (b[j + 1] - b[j]));
+                            }
                         }
                     }
                 }
-                for (size_t i = 0; i < a.size(); ++i)
-                    if (Present(a[i]) && Present(b[i]) && b[i] >= edgeLo && b[i] <= edgeHi)
+                for (size_t i = 0; i < a.size(); ++i) {
+                    if (Present(a[i]) && Present(b[i]) && b[i] >= edgeLo && b[i] <= edgeHi) {
                         r.add(a[i]);
+                    }
+                }
             }
-            if (!r.found())
+            if (!r.found()) {
                 return false;
+            }
             lo = r.lo;
             hi = r.hi;
             return true;
         };
-        if (xAutoScale_ && (yAutoScale_ || !XDependent))
+        if (xAutoScale_ && (yAutoScale_ || !XDependent)) {
             searched |= overAllPoints(true, xMin_, xMax_);
-        if (yAutoScale_ && (xAutoScale_ || XDependent))
+        }
+        if (yAutoScale_ && (xAutoScale_ || XDependent)) {
             searched |= overAllPoints(false, yMin_, yMax_);
-        if (ShowXAxis && xAutoScale_ && !yAutoScale_ && XDependent)
+        }
+        if (ShowXAxis && xAutoScale_ && !yAutoScale_ && XDependent) {
             searched |= insideOther(true, xMin_, xMax_);
-        if (ShowYAxis && yAutoScale_ && !xAutoScale_ && !XDependent)
+        }
+        if (ShowYAxis && yAutoScale_ && !xAutoScale_ && !XDependent) {
             searched |= insideOther(false, yMin_, yMax_);
+        }
     }
 
     // 3-4. Full sizes; equal scales widen the narrower range.
@@ -223,29 +250,36 @@ void GraphPanel::SetScale() {
     const auto autoTick = [this](int labelSize, int size, double lo, double hi) {
         const int spacing = std::max({MinTickSpace, labelSize * 5 / 2, 1});
         int n = size / spacing;
-        if (lo * hi < 0.0 && n < 2)
+        if (lo * hi < 0.0 && n < 2) {
             n = 2;
-        if (n > 10)
+        }
+        if (n > 10) {
             n = 10;
+        }
         return TickMark(hi - lo, n);
     };
-    if (xAutoTick_)
+    if (xAutoTick_) {
         xTick_ = autoTick(widest, w, xMin_, xMax_);
-    if (yAutoTick_)
+    }
+    if (yAutoTick_) {
         yTick_ = autoTick(textHeight, h, yMin_, yMax_);
+    }
 
     // 7. Auto-scaled ranges widened to whole steps.
     const auto roundOut = [](double& lo, double& hi, double step) {
-        if (!(step > 0.0) || !std::isfinite(step))
+        if (!(step > 0.0) || !std::isfinite(step)) {
             return;
+        }
         lo = std::floor(lo / step) * step;
         hi = std::ceil(hi / step) * step;
     };
     if (!CoverMode) {
-        if (xAutoScale_)
+        if (xAutoScale_) {
             roundOut(xMin_, xMax_, XRoundToTick ? xTick_ : TickMark(xMax_ - xMin_, 100));
-        if (yAutoScale_)
+        }
+        if (yAutoScale_) {
             roundOut(yMin_, yMax_, YRoundToTick ? yTick_ : TickMark(yMax_ - yMin_, 100));
+        }
     }
 
     // 8. Steps for positions read back from the mouse.
@@ -258,22 +292,27 @@ void GraphPanel::SetScale() {
         const int lineH = textHeight + 5;
         const int ym = std::max({labelWidth(yMax_), labelWidth(yMax_ - yTick_), labelWidth(yMin_),
                                  labelWidth(yMin_ + yTick_)});
-        if (ShowYAxis)
+        if (ShowYAxis) {
             LeftMargin = std::max(LeftMargin, ym + 20);
-        if (ShowXAxis)
+        }
+        if (ShowXAxis) {
             RightMargin = std::max(RightMargin, labelWidth(xMax_) + 5);
+        }
         LeftMargin = std::max(LeftMargin, RightMargin);
         if (CoverMode) {
             const int n = std::clamp(NumLevels, 0, MaxLevels);
             int lw = std::max(labelWidth(Levels[1]), labelWidth(Levels[static_cast<size_t>(n)]));
-            if (n > 1)
+            if (n > 1) {
                 lw = std::max(lw, labelWidth(Levels[2]));
+            }
             RightMargin = std::max(RightMargin, 35 + lw);
             // Room for the unit lines above the legend too, so they are not cut off.
-            for (const char* line : graphpanel::LegendUnitLines(LegendUnits).line)
-                if (line != nullptr)
+            for (const char* line : graphpanel::LegendUnitLines(LegendUnits).line) {
+                if (line != nullptr) {
                     RightMargin = std::max(
                         RightMargin, 10 + fm.horizontalAdvance(QString::fromLatin1(line)) + 5);
+                }
+            }
         }
         TopMargin = std::max(TopMargin, 8 + (!yLabel_.isEmpty() || ShowYAxis ? lineH : 0) +
                                             (!caption_.isEmpty() ? lineH : 0));
@@ -336,15 +375,17 @@ void GraphPanel::SetScale() {
 }
 
 int GraphPanel::ToGraphX(double x) const {
-    if (InvertX)
+    if (InvertX) {
         return TruncToPixel(LeftMargin + 0.5 + PlotWidth - (x - xMin_) * XScale);
+    }
     return TruncToPixel(LeftMargin + (x - xMin_) * XScale + 0.5);
 }
 
 int GraphPanel::ToGraphY(double y) const {
     const long long t = TruncToPixel((y - yMin_) * YScale + 0.5);
-    if (InvertY)
+    if (InvertY) {
         return ClampPixel(TopMargin + t);
+    }
     return ClampPixel(static_cast<long long>(TopMargin) + PlotHeight - t);
 }
 

@@ -64,20 +64,23 @@ QRgb At(const QImage& img, int x, int y) {
 int CountColour(const QImage& img, QRgb colour, QRect area) {
     area = area.intersected(img.rect());
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             n += At(img, x, y) == colour;
+        }
+    }
     return n;
 }
 
 int CountDark(const QImage& img, QRect area) {
     area = area.intersected(img.rect());
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb c = img.pixel(x, y);
             n += qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128;
         }
+    }
     return n;
 }
 
@@ -102,17 +105,20 @@ void AddSeries(GraphPanel& g, const std::vector<double>& x, const std::vector<do
 // The five ascending thresholds used by the coverage cases.
 void FiveLevels(GraphPanel& g, bool descending = false) {
     g.NumLevels = 5;
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 5; ++i) {
         g.Levels[static_cast<size_t>(i)] = descending ? 60 - 10 * i : 10 * i;
+    }
     g.LevelsDescending = descending;
 }
 
 // A coverage panel with every cell holding `value`.
 void FillCover(GraphPanel& g, int cols, int rows, float value) {
     auto& m = g.AllocateCoverGraph(cols, rows);
-    for (auto& column : m)
-        for (float& cell : column)
+    for (auto& column : m) {
+        for (float& cell : column) {
             cell = value;
+        }
+    }
 }
 
 // Resets the process-wide hooks when a test ends.
@@ -214,8 +220,9 @@ TEST(GraphPanel, AxisTicksAndLabels) {
         SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
         const std::vector<double> got = GraphPanel::AxisTicks(c.lo, c.hi, c.step);
         ASSERT_EQ(got.size(), c.ticks.size());
-        for (size_t i = 0; i < got.size(); ++i)
+        for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i], c.ticks[i], 1e-12);
+        }
     }
     // -0.3 + 3 x 0.1 is not exactly zero; the tick is, and reads "0".
     const std::vector<double> round = GraphPanel::AxisTicks(-0.3, 0.3, 0.1);
@@ -231,8 +238,9 @@ TEST(GraphPanel, AxisTicksAndLabels) {
     } labels[] = {{0.1, 7, "0.1"},           {1234567, 7, "1234567"}, {12345678, 7, "1.234568e+07"},
                   {0.0001, 7, "0.0001"},     {0.00001, 7, "1e-05"},   {2.5, 7, "2.5"},
                   {123.456789, 5, "123.46"}, {-40, 7, "-40"}};
-    for (const auto& c : labels)
+    for (const auto& c : labels) {
         EXPECT_EQ(GraphPanel::FormatValue(c.v, c.digits), QString(c.text)) << c.text;
+    }
 }
 
 TEST(GraphPanel, AutomaticTicks) {
@@ -671,8 +679,9 @@ TEST(GraphPanel, SeriesSlots) {
     {
         SCOPED_TRACE("an eleventh series is refused");
         GraphPanel g;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             AddSeries(g, x, y);
+        }
         const std::vector<double> other = {9, 9};
         AddSeries(g, other, other);
         EXPECT_EQ(g.NumGraphs(), 10);
@@ -683,8 +692,9 @@ TEST(GraphPanel, SeriesSlots) {
     {
         SCOPED_TRACE("UpdateGraph past the end appends");
         GraphPanel g;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             AddSeries(g, x, y);
+        }
         g.UpdateGraph(12, y.data(), x.data(), 1, 2, 2, 3, Qt::black);
         EXPECT_EQ(g.NumGraphs(), 4);
         EXPECT_EQ(g.GraphLast(3), 1);
@@ -865,8 +875,9 @@ TEST(GraphPanel, PolarCentreAndRadius) {
         double tick;
         const char* label;
     } labels[] = {{10, "-30 dB"}, {40, "0 dB"}, {25, "-15 dB"}};
-    for (const auto& c : labels)
+    for (const auto& c : labels) {
         EXPECT_EQ(g.PolarLabel(c.tick), QString(c.label));
+    }
 }
 
 TEST(GraphPanel, DoubleClickResetsAPolarPlotToItsFullView) {
@@ -966,10 +977,12 @@ TEST(GraphPanel, DuctBands) {
         AddSeries(g, c.m, c.height);
         const QImage img = Render(g);
         EXPECT_EQ(g.PlotWidth, 28);
-        for (const int row : c.bandRows)
+        for (const int row : c.bandRows) {
             EXPECT_EQ(At(img, 34, row), Blue) << "row " << row;
-        for (const int row : c.clearRows)
+        }
+        for (const int row : c.clearRows) {
             EXPECT_EQ(At(img, 34, row), White) << "row " << row;
+        }
     }
 }
 
@@ -1011,9 +1024,11 @@ TEST(GraphPanel, CoveragePictureLayout) {
     FiveLevels(g);
     g.NumLevels = 300;
     auto& m = g.AllocateCoverGraph(5, 3);
-    for (int j = 0; j < 5; ++j)
-        for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 5; ++j) {
+        for (int k = 0; k < 3; ++k) {
             m[static_cast<size_t>(j)][static_cast<size_t>(k)] = 10.0f * j + 5.0f + k;
+        }
+    }
     m[2][1] = 999.9f;
     m[4][2] = 1e8f; // beyond the top sentinel
     g.CoverGraph();
@@ -1039,8 +1054,9 @@ TEST(GraphPanel, CoveragePictureLayout) {
                    {20, 0x000080}, {21, 0x808000}, {22, 0x000000}, {23, 0xffffff}, {24, 0x808080},
                    {25, 0x008000}, {26, 0x800000}, {27, 0xc0c0c0}, {28, 0xffffff}, {35, 0xffffff},
                    {245, 0xffffff}};
-    for (const auto& c : palette)
+    for (const auto& c : palette) {
         EXPECT_EQ(img.color(c.index) & 0xffffff, c.colour) << "index " << c.index;
+    }
 }
 
 TEST(GraphPanel, CoverageCurvedEarth) {
@@ -1348,8 +1364,9 @@ TEST(GraphPanel, DesignerPluginOffersItUnderCustom) {
 #endif
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

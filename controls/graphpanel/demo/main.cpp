@@ -181,8 +181,9 @@ void SetUpCoverage(GraphPanel& g) {
     g.CurveFactor = 1000.0 / (2 * 8500.0); // m of bulge per km squared, 4/3 earth
     g.NumLevels = 6;
     const double levels[] = {120, 130, 140, 150, 160, 170};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         g.Levels[static_cast<size_t>(i) + 1] = levels[i];
+    }
     g.LegendUnits = 1;
     g.ShowMarker = true;
     g.MarkerX = 150;
@@ -309,8 +310,9 @@ int main(int argc, char** argv) {
 
     auto* copy = new QShortcut(QKeySequence::Copy, &window);
     QObject::connect(copy, &QShortcut::activated, [] {
-        if (auto* panel = qobject_cast<GraphPanel*>(QApplication::widgetAt(QCursor::pos())))
+        if (auto* panel = qobject_cast<GraphPanel*>(QApplication::widgetAt(QCursor::pos()))) {
             panel->CopyToClip();
+        }
     });
 
     window.resize(1240, 860);
@@ -319,7 +321,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     SetUpCoverage(*cover);
 
-    if (!shotDir.isEmpty())
+    if (!shotDir.isEmpty()) {
         return Screenshots(window, Panels{xy, polar, profile, duct, cover}, shotDir);
+    }
     return QApplication::exec();
 }
