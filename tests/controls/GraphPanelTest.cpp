@@ -518,15 +518,15 @@ protected:
     // 220 x 220, margins 20: a 180 x 180 plot; x 0..90 at 2 px per unit, y 0..45
     // at 4 px per unit. XSnap = TickMark(90, 110) = 1, YSnap = TickMark(45, 110) = 0.5.
     void SetUp() override {
-        FixedLayout(g, 220, 220);
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetScale();
-        ASSERT_EQ(g.PlotWidth, 180);
-        ASSERT_EQ(g.PlotHeight, 180);
-        ASSERT_EQ(g.XSnap, 1.0);
-        ASSERT_EQ(g.YSnap, 0.5);
+        FixedLayout(g_, 220, 220);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetScale();
+        ASSERT_EQ(g_.PlotWidth, 180);
+        ASSERT_EQ(g_.PlotHeight, 180);
+        ASSERT_EQ(g_.XSnap, 1.0);
+        ASSERT_EQ(g_.YSnap, 0.5);
     }
-    GraphPanel g;
+    GraphPanel g_;
 };
 
 TEST_F(Mapping, DataToPixel) {
@@ -540,13 +540,13 @@ TEST_F(Mapping, DataToPixel) {
                 {false, 1.1, 196}, {true, 10, 60},  {true, 1.1, 24}};
     for (const auto& c : xs) {
         SCOPED_TRACE(testing::Message() << "x " << c.v << (c.invert ? " inverted" : ""));
-        g.InvertX = c.invert;
-        EXPECT_EQ(g.ToGraphX(c.v), c.px);
+        g_.InvertX = c.invert;
+        EXPECT_EQ(g_.ToGraphX(c.v), c.px);
     }
     for (const auto& c : ys) {
         SCOPED_TRACE(testing::Message() << "y " << c.v << (c.invert ? " inverted" : ""));
-        g.InvertY = c.invert;
-        EXPECT_EQ(g.ToGraphY(c.v), c.px);
+        g_.InvertY = c.invert;
+        EXPECT_EQ(g_.ToGraphY(c.v), c.px);
     }
 }
 
@@ -566,22 +566,22 @@ TEST_F(Mapping, PixelToDataSnapsAndClamps) {
               {true, 61, 10.5}}; // 41 / 4 = 10.25 -> 10.5
     for (const auto& c : xs) {
         SCOPED_TRACE(testing::Message() << "px " << c.px << (c.invert ? " inverted" : ""));
-        g.InvertX = c.invert;
-        EXPECT_DOUBLE_EQ(g.ToDataX(c.px), c.v);
+        g_.InvertX = c.invert;
+        EXPECT_DOUBLE_EQ(g_.ToDataX(c.px), c.v);
     }
     for (const auto& c : ys) {
         SCOPED_TRACE(testing::Message() << "py " << c.px << (c.invert ? " inverted" : ""));
-        g.InvertY = c.invert;
-        EXPECT_DOUBLE_EQ(g.ToDataY(c.px), c.v);
+        g_.InvertY = c.invert;
+        EXPECT_DOUBLE_EQ(g_.ToDataY(c.px), c.v);
     }
 }
 
 TEST_F(Mapping, CurvedEarthMovesThePixelDown) {
     // At x = 45 the bulge is 4 x 45 x 45 x 0.001 = 8.1 -> 8 px: row 152 reads as 160.
-    g.CurveFactor = 0.001;
-    EXPECT_DOUBLE_EQ(g.ToDataYCurv(110, 152), 10.0);
+    g_.CurveFactor = 0.001;
+    EXPECT_DOUBLE_EQ(g_.ToDataYCurv(110, 152), 10.0);
     // At the range's end there is no bulge: 45 - 132 / 4 = 12.
-    EXPECT_DOUBLE_EQ(g.ToDataYCurv(20, 152), 12.0);
+    EXPECT_DOUBLE_EQ(g_.ToDataYCurv(20, 152), 12.0);
 }
 
 // ---- clipping ----
@@ -1207,12 +1207,12 @@ class Zoom : public testing::Test {
 protected:
     // The mapping panel: x 0..90 at 2 px, y 0..45 at 4 px, plot (20, 20) 180 x 180.
     void SetUp() override {
-        FixedLayout(g, 220, 220);
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetScale();
+        FixedLayout(g_, 220, 220);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetScale();
     }
-    GraphPanel g;
-    HookGuard guard;
+    GraphPanel g_;
+    HookGuard guard_;
 };
 
 TEST_F(Zoom, RectangleThresholdsAndRanges) {
@@ -1231,26 +1231,26 @@ TEST_F(Zoom, RectangleThresholdsAndRanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.from.x() << "," << c.from.y() << " -> " << c.to.x() << "," << c.to.y());
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetXAutoScal(false);
-        g.SetYAutoScal(false);
-        g.SetScale();
-        Drag(g, c.from, c.to);
-        EXPECT_DOUBLE_EQ(g.XMin(), c.x0);
-        EXPECT_DOUBLE_EQ(g.XMax(), c.x1);
-        EXPECT_DOUBLE_EQ(g.YMin(), c.y0);
-        EXPECT_DOUBLE_EQ(g.YMax(), c.y1);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetXAutoScal(false);
+        g_.SetYAutoScal(false);
+        g_.SetScale();
+        Drag(g_, c.from, c.to);
+        EXPECT_DOUBLE_EQ(g_.XMin(), c.x0);
+        EXPECT_DOUBLE_EQ(g_.XMax(), c.x1);
+        EXPECT_DOUBLE_EQ(g_.YMin(), c.y0);
+        EXPECT_DOUBLE_EQ(g_.YMax(), c.y1);
     }
 }
 
 TEST_F(Zoom, RubberBandShowsWhileDragging) {
-    Send(g, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
-    Send(g, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::LeftButton);
-    const QImage during = Render(g);
+    Send(g_, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(g_, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::LeftButton);
+    const QImage during = Render(g_);
     // Dotted red on white: some of the band's edge pixels are red.
     EXPECT_GT(CountColour(during, Red, QRect(50, 150, 101, 1)), 10);
-    Send(g, QEvent::MouseButtonRelease, {150, 150}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(CountColour(Render(g), Red, g.rect()), 0);
+    Send(g_, QEvent::MouseButtonRelease, {150, 150}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(CountColour(Render(g_), Red, g_.rect()), 0);
 }
 
 TEST_F(Zoom, CoverageNeedsMoreThanThirtyPixels) {
@@ -1262,38 +1262,38 @@ TEST_F(Zoom, CoverageNeedsMoreThanThirtyPixels) {
     } cases[] = {{{80, 100}, false}, {{100, 80}, false}, {{81, 81}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y());
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        FillCover(g, 4, 4, 0.0f);
-        g.CoverGraph();
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        FillCover(g_, 4, 4, 0.0f);
+        g_.CoverGraph();
         recomputed = 0;
-        Drag(g, {50, 50}, c.to);
+        Drag(g_, {50, 50}, c.to);
         EXPECT_EQ(recomputed, c.zooms ? 1 : 0);
-        EXPECT_EQ(g.XMin() != 0.0, c.zooms);
+        EXPECT_EQ(g_.XMin() != 0.0, c.zooms);
     }
 }
 
 TEST_F(Zoom, LockXKeepsTheXRange) {
-    g.LockX = true;
-    Drag(g, {50, 50}, {61, 100});
-    EXPECT_EQ(g.XMin(), 0.0);
-    EXPECT_EQ(g.XMax(), 90.0);
-    EXPECT_DOUBLE_EQ(g.YMin(), 25.0);
-    EXPECT_FALSE(g.Yauto_scale());
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(g.Yauto_scale());
-    EXPECT_FALSE(g.Xauto_scale());
+    g_.LockX = true;
+    Drag(g_, {50, 50}, {61, 100});
+    EXPECT_EQ(g_.XMin(), 0.0);
+    EXPECT_EQ(g_.XMax(), 90.0);
+    EXPECT_DOUBLE_EQ(g_.YMin(), 25.0);
+    EXPECT_FALSE(g_.Yauto_scale());
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(g_.Yauto_scale());
+    EXPECT_FALSE(g_.Xauto_scale());
 }
 
 TEST_F(Zoom, DoubleClickReturnsToAutomaticRanges) {
-    Drag(g, {50, 50}, {61, 100});
-    EXPECT_FALSE(g.Xauto_scale());
-    g.MouseZoom = false;
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(g.Xauto_scale());
-    g.MouseZoom = true;
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(g.Xauto_scale());
-    EXPECT_TRUE(g.Yauto_scale());
+    Drag(g_, {50, 50}, {61, 100});
+    EXPECT_FALSE(g_.Xauto_scale());
+    g_.MouseZoom = false;
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(g_.Xauto_scale());
+    g_.MouseZoom = true;
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(g_.Xauto_scale());
+    EXPECT_TRUE(g_.Yauto_scale());
 }
 
 TEST(GraphPanel, StripZoom) {
