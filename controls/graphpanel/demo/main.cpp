@@ -3,7 +3,8 @@
 //   graphpanel-demo                   the window; drag to zoom, double-click to reset,
 //                                     Ctrl+C copies the plot under the mouse
 //   graphpanel-demo --screenshot DIR  writes PNG pictures of every mode, of a
-//                                     zoom being dragged and of its result, then exits
+//                                     zoom being dragged, of its result and of a
+//                                     reset, then exits
 
 #include "Graphpanel.h"
 
@@ -198,6 +199,12 @@ void Send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
     QApplication::sendEvent(&w, &e);
 }
 
+void Drag(QWidget& w, QPoint from, QPoint to) {
+    Send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 bool Save(QWidget& w, const QString& dir, const char* name) {
     QApplication::processEvents();
     const QString path = QDir(dir).filePath(QString::fromLatin1(name) + ".png");
@@ -244,6 +251,15 @@ int Screenshots(QWidget& window, const Panels& p, const QString& dir) {
     ok &= Save(xy, dir, "xy-strip-zoomed");
     Send(xy, QEvent::MouseButtonDblClick, a, Qt::LeftButton, Qt::LeftButton);
     ok &= Save(xy, dir, "xy-reset");
+
+    // The polar diagram zoomed into its main lobe, then reset to its full view.
+    GraphPanel& polar = *p.polar;
+    const QPoint p0(polar.ToGraphX(-12), polar.ToGraphY(40));
+    const QPoint p1(polar.ToGraphX(12), polar.ToGraphY(10));
+    Drag(polar, p0, p1);
+    ok &= Save(polar, dir, "polar-zoomed");
+    Send(polar, QEvent::MouseButtonDblClick, p0, Qt::LeftButton, Qt::LeftButton);
+    ok &= Save(polar, dir, "polar-reset");
 
     // Zoom into the coverage picture: the hook recomputes the matrix.
     GraphPanel& cover = *p.cover;
