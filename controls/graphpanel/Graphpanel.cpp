@@ -57,11 +57,13 @@ GraphPanel::GraphPanel(QWidget* parent) : QWidget(parent) {
     }
     Levels[0] = -10000000.0;
     Levels[static_cast<size_t>(NumLevels) + 1] = 10000000.0;
-    for (size_t i = 0; i < LevelIndex.size(); ++i)
+    for (size_t i = 0; i < LevelIndex.size(); ++i) {
         LevelIndex[i] = static_cast<std::uint8_t>(i + 9);
+    }
     Colors.fill(qRgb(255, 255, 255));
-    for (size_t i = 0; i < 18; ++i)
+    for (size_t i = 0; i < 18; ++i) {
         Colors[10 + i] = LevelColours[i];
+    }
 }
 
 GraphPanel::~GraphPanel() = default;
@@ -152,12 +154,15 @@ void GraphPanel::storePoints(int slot, const double* x, const double* y, int fir
 
 void GraphPanel::setPen(int slot, int style, int width, const QColor& colour) {
     const auto s = static_cast<size_t>(slot);
-    if (style != -1)
+    if (style != -1) {
         GraphStyle[s] = style;
-    if (width != -1)
+    }
+    if (width != -1) {
         GraphWidth[s] = width;
-    if (colour.isValid())
+    }
+    if (colour.isValid()) {
         GraphColor[s] = colour;
+    }
 }
 
 namespace {
@@ -168,8 +173,9 @@ bool PointsUsable(const double* x, const double* y, int first, int last) {
 
 void GraphPanel::AddGraph(const double* x, const double* y, int first, int last, int style,
                           int width, const QColor& colour) {
-    if (numGraphs_ == MaxGraphs || !PointsUsable(x, y, first, last))
+    if (numGraphs_ == MaxGraphs || !PointsUsable(x, y, first, last)) {
         return;
+    }
     const int slot = numGraphs_++;
     storePoints(slot, x, y, first, last);
     setPen(slot, style, width, colour);
@@ -179,12 +185,14 @@ void GraphPanel::AddGraph(const double* x, const double* y, int first, int last,
 
 void GraphPanel::UpdateGraph(int index, const double* x, const double* y, int first, int last,
                              int style, int width, const QColor& colour) {
-    if (index < 0 || !PointsUsable(x, y, first, last))
+    if (index < 0 || !PointsUsable(x, y, first, last)) {
         return;
+    }
     int slot = index;
     if (index > numGraphs_ - 1) {
-        if (numGraphs_ == MaxGraphs)
+        if (numGraphs_ == MaxGraphs) {
             return;
+        }
         slot = numGraphs_++;
     }
     storePoints(slot, x, y, first, last);
@@ -194,8 +202,9 @@ void GraphPanel::UpdateGraph(int index, const double* x, const double* y, int fi
 }
 
 void GraphPanel::UpdateGraphOnly(int index, const double* x, const double* y, int first, int last) {
-    if (index < 0 || index >= numGraphs_ || !PointsUsable(x, y, first, last))
+    if (index < 0 || index >= numGraphs_ || !PointsUsable(x, y, first, last)) {
         return;
+    }
     storePoints(index, x, y, first, last);
     // The whole control is drawn again from the new state, so no trace of the
     // old curve (nor a gap where it crossed others) is left behind.
@@ -203,8 +212,9 @@ void GraphPanel::UpdateGraphOnly(int index, const double* x, const double* y, in
 }
 
 void GraphPanel::DelGraph(int index) {
-    if (index < 0 || index >= numGraphs_)
+    if (index < 0 || index >= numGraphs_) {
         return;
+    }
     for (int i = index; i < numGraphs_ - 1; ++i) {
         const auto s = static_cast<size_t>(i);
         slots_[s].x = std::move(slots_[s + 1].x);
@@ -219,8 +229,9 @@ void GraphPanel::DelGraph(int index) {
 }
 
 void GraphPanel::ResetGraph(int index) {
-    if (index < 0 || index >= numGraphs_)
+    if (index < 0 || index >= numGraphs_) {
         return;
+    }
     Slot& g = slots_[static_cast<size_t>(index)];
     std::vector<double>& dependent = XDependent ? g.x : g.y;
     std::fill(dependent.begin(), dependent.end(), 0.0);
@@ -228,8 +239,9 @@ void GraphPanel::ResetGraph(int index) {
 }
 
 void GraphPanel::DelAllGraphs() {
-    for (Slot& g : slots_)
+    for (Slot& g : slots_) {
         g = Slot{};
+    }
     numGraphs_ = 0;
     update();
 }
@@ -242,8 +254,9 @@ bool GraphPanel::rangesUsable() const {
 }
 
 void GraphPanel::paintEvent(QPaintEvent* /*event*/) {
-    if (NoPaint)
+    if (NoPaint) {
         return;
+    }
     QPainter p(this);
     drawPanel(p);
     drawRubberBand(p);
@@ -251,8 +264,9 @@ void GraphPanel::paintEvent(QPaintEvent* /*event*/) {
 
 void GraphPanel::drawPanel(QPainter& p) {
     const QColor back = palette().color(QPalette::Window);
-    if (ClearBack)
+    if (ClearBack) {
         p.fillRect(rect(), back);
+    }
     p.setFont(font());
     p.setPen(Qt::black);
 
@@ -283,17 +297,20 @@ void GraphPanel::drawPanel(QPainter& p) {
         if (!CoverMode && !DuctMode) {
             for (int i = 0; i < numGraphs_; ++i) {
                 const auto s = static_cast<size_t>(i);
-                if (!GraphShow[s])
+                if (!GraphShow[s]) {
                     continue;
+                }
                 PlotArray(p, slots_[s].x.data(), slots_[s].y.data(), 0, slots_[s].last,
                           GraphStyle[s], GraphWidth[s], GraphColor[s]);
             }
         }
     }
-    if (CoverMode && ShowMarker)
+    if (CoverMode && ShowMarker) {
         drawMarker(p);
-    if (PaintHook)
+    }
+    if (PaintHook) {
         PaintHook();
+    }
 }
 
 void GraphPanel::drawFrame(QPainter& p) {
@@ -376,14 +393,17 @@ void GraphPanel::DoAxis(QPainter& p) {
             // Right-aligned on the axis, but never pushed past the control's left edge.
             const int left = std::max(2, LeftMargin + 3 - fm.horizontalAdvance(yLabel_));
             DrawText(p, left, TopMargin - 10, yLabel_, HAlign::Left, VAlign::Bottom);
-        } else
+        } else {
             DrawText(p, LeftMargin - 5, TopMargin - 10, yLabel_, HAlign::Left, VAlign::Bottom);
+        }
     }
-    if (!caption_.isEmpty())
+    if (!caption_.isEmpty()) {
         DrawText(p, LeftMargin + PlotWidth / 2, textHeight, caption_, HAlign::Centre,
                  VAlign::Bottom);
-    if (ShowLegend && !CoverMode)
+    }
+    if (ShowLegend && !CoverMode) {
         drawSeriesLegend(p);
+    }
 }
 
 void GraphPanel::drawSeriesLegend(QPainter& p) {
@@ -393,8 +413,9 @@ void GraphPanel::drawSeriesLegend(QPainter& p) {
     int x = 3;
     for (int i = 0; i < numGraphs_; ++i) {
         const auto s = static_cast<size_t>(i);
-        if (GraphName[s].isEmpty())
+        if (GraphName[s].isEmpty()) {
             continue;
+        }
         p.setPen(SeriesPen(GraphStyle[s], GraphWidth[s], GraphColor[s]));
         p.drawLine(x, lineRow, x + 35, lineRow);
         x += 40;
@@ -409,8 +430,9 @@ void GraphPanel::drawSeriesLegend(QPainter& p) {
 std::vector<GraphPanel::DataPoint> GraphPanel::ClipToRange(const double* x, const double* y,
                                                            int first, int last) const {
     std::vector<DataPoint> out;
-    if (!PointsUsable(x, y, first, last))
+    if (!PointsUsable(x, y, first, last)) {
         return out;
+    }
     out.reserve(3 * (static_cast<size_t>(last - first) + 1));
     // Strictly on opposite sides of an edge.
     const auto crosses = [](double a, double b, double edge) {
@@ -419,36 +441,43 @@ std::vector<GraphPanel::DataPoint> GraphPanel::ClipToRange(const double* x, cons
     for (int i = first; i < last; ++i) {
         const double x0 = x[i], y0 = y[i], x1 = x[i + 1], y1 = y[i + 1];
         out.push_back({x0, y0});
-        if (!Present(x0) || !Present(y0) || !Present(x1) || !Present(y1))
+        if (!Present(x0) || !Present(y0) || !Present(x1) || !Present(y1)) {
             continue;
+        }
         for (const double edge : {xMin_, xMax_}) {
             if (crosses(x0, x1, edge) && std::fabs(x1 - x0) > 1e-10) {
                 const double yc = y0 + (edge - x0) * (y1 - y0) / (x1 - x0);
-                if (yc >= yMin_ && yc <= yMax_)
+                if (yc >= yMin_ && yc <= yMax_) {
                     out.push_back({edge, yc});
+                }
             }
         }
         for (const double edge : {yMin_, yMax_}) {
             if (crosses(y0, y1, edge) && std::fabs(y1 - y0) > 1e-10) {
                 const double xc = x0 + (edge - y0) * (x1 - x0) / (y1 - y0);
-                if (xc >= xMin_ && xc <= xMax_)
+                if (xc >= xMin_ && xc <= xMax_) {
                     out.push_back({xc, edge});
+                }
             }
         }
     }
-    if (Present(x[last]) && Present(y[last]))
+    if (Present(x[last]) && Present(y[last])) {
         out.push_back({x[last], y[last]});
-    for (DataPoint& pt : out)
-        if (pt.x < xMin_ || pt.x > xMax_ || pt.y < yMin_ || pt.y > yMax_)
+    }
+    for (DataPoint& pt : out) {
+        if (pt.x < xMin_ || pt.x > xMax_ || pt.y < yMin_ || pt.y > yMax_) {
             pt.y = Missing;
+        }
+    }
     return out;
 }
 
 void GraphPanel::PlotArray(QPainter& p, const double* x, const double* y, int first, int last,
                            int style, int width, const QColor& colour) {
     const std::vector<DataPoint> pts = ClipToRange(x, y, first, last);
-    if (pts.size() < 2)
+    if (pts.size() < 2) {
         return;
+    }
     p.save();
     p.setClipRect(graphpanel::EdgeRect(LeftMargin + 1, TopMargin + 1, LeftMargin + PlotWidth,
                                        TopMargin + PlotHeight + 1));
@@ -456,8 +485,9 @@ void GraphPanel::PlotArray(QPainter& p, const double* x, const double* y, int fi
     p.setBrush(Qt::NoBrush);
     std::vector<QPoint> run;
     const auto flush = [&] {
-        if (run.size() >= 2)
+        if (run.size() >= 2) {
             p.drawPolyline(run.data(), static_cast<int>(run.size()));
+        }
         run.clear();
     };
     for (const DataPoint& pt : pts) {
@@ -483,8 +513,9 @@ void GraphPanel::DrawLegend(QPainter& p) {
     for (int i = 1; i <= levels; ++i) {
         const int top = y0 + (i - 1) * 20;
         const int bottom = y0 + i * 20;
-        if (top < 0 || bottom + 1 > h)
+        if (top < 0 || bottom + 1 > h) {
             continue;
+        }
         p.setPen(boxPen);
         p.setBrush(QColor(Colors[LevelIndex[static_cast<size_t>(i)]]));
         DrawBox(p, x0, top, x0 + 12, bottom + 1);
@@ -502,9 +533,11 @@ void GraphPanel::DrawLegend(QPainter& p) {
     if (y0 >= 30) {
         const graphpanel::UnitLines units = graphpanel::LegendUnitLines(LegendUnits);
         p.setPen(Qt::black);
-        for (int k = 0; k < 3; ++k)
-            if (units.line[k] != nullptr)
+        for (int k = 0; k < 3; ++k) {
+            if (units.line[k] != nullptr) {
                 DrawText(p, x0, y0 - 15 * k, QString::fromLatin1(units.line[k]), HAlign::Left,
                          VAlign::Bottom);
+            }
+        }
     }
 }

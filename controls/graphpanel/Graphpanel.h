@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QPen;
 
@@ -254,6 +255,22 @@ private:
         std::vector<double> y;
         int last = 0;
     };
+
+    // The steps of SetScale, in the order it runs them.
+    void clampLayoutSettings();
+    void coverRanges();
+    bool searchRanges();
+    bool searchAllPoints(bool wantX, double& lo, double& hi) const;
+    bool searchInsideOther(bool wantX, double& lo, double& hi) const;
+    bool searchPolarRadius(double& lo, double& hi) const;
+    void equalScaleRanges(bool searched);
+    void automaticTicks(const QFontMetrics& fm);
+    void roundRangesToSteps();
+    void snapSteps();
+    void margins(const QFontMetrics& fm);
+    void plotArea();
+    void scales();
+    bool scaleFinite() const;
 
     void storePoints(int slot, const double* x, const double* y, int first, int last);
     void setPen(int slot, int style, int width, const QColor& colour);

@@ -8,43 +8,52 @@
 namespace graphpanel {
 
 int TruncToPixel(double v) {
-    if (std::isnan(v))
+    if (std::isnan(v)) {
         return 0;
-    if (v >= PixelLimit)
+    }
+    if (v >= PixelLimit) {
         return PixelLimit;
-    if (v <= -PixelLimit)
+    }
+    if (v <= -PixelLimit) {
         return -PixelLimit;
+    }
     return static_cast<int>(v);
 }
 
 int ClampPixel(long long v) {
-    if (v > PixelLimit)
+    if (v > PixelLimit) {
         return PixelLimit;
-    if (v < -PixelLimit)
+    }
+    if (v < -PixelLimit) {
         return -PixelLimit;
+    }
     return static_cast<int>(v);
 }
 
 double SnapTo(double v, double step) {
-    if (!(step > 0.0) || !std::isfinite(step))
+    if (!(step > 0.0) || !std::isfinite(step)) {
         return v;
-    if (std::fabs(v) >= step)
+    }
+    if (std::fabs(v) >= step) {
         return std::floor(v / step + 0.5) * step;
+    }
     return 0.0;
 }
 
 void DrawText(QPainter& p, int x, int y, const QString& text, HAlign h, VAlign v) {
     const QFontMetrics fm = p.fontMetrics();
     int left = x;
-    if (h == HAlign::Centre)
+    if (h == HAlign::Centre) {
         left = x - fm.horizontalAdvance(text) / 2;
-    else if (h == HAlign::Right)
+    } else if (h == HAlign::Right) {
         left = x - fm.horizontalAdvance(text);
+    }
     int baseline = y;
-    if (v == VAlign::Top)
+    if (v == VAlign::Top) {
         baseline = y + fm.ascent();
-    else if (v == VAlign::Bottom)
+    } else if (v == VAlign::Bottom) {
         baseline = y - fm.descent();
+    }
     p.drawText(QPoint(left, baseline), text);
 }
 
@@ -95,8 +104,9 @@ UnitLines LegendUnitLines(int code) {
 }
 
 void DrawBox(QPainter& p, int l, int t, int r, int b) {
-    if (r <= l || b <= t)
+    if (r <= l || b <= t) {
         return;
+    }
     p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
 }
 

@@ -42,19 +42,22 @@ QRect GraphPanel::stripRect() const {
     const int bottom = TopMargin + PlotHeight;
     if (drag_ == Drag::XStrip) {
         const int d = std::max(0, farSide_ ? start_.x() - current_.x() : current_.x() - start_.x());
-        if (farSide_)
+        if (farSide_) {
             return Normalised(QPoint(left, top), QPoint(right - d, bottom));
+        }
         return Normalised(QPoint(left + d, top), QPoint(right, bottom));
     }
     const int d = std::max(0, farSide_ ? current_.y() - start_.y() : start_.y() - current_.y());
-    if (farSide_)
+    if (farSide_) {
         return Normalised(QPoint(left, top + d), QPoint(right, bottom));
+    }
     return Normalised(QPoint(left, top), QPoint(right, bottom - d));
 }
 
 void GraphPanel::drawRubberBand(QPainter& p) {
-    if (drag_ == Drag::None)
+    if (drag_ == Drag::None) {
         return;
+    }
     p.save();
     // Inverting mode: the band stays visible on any background.
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
@@ -73,10 +76,11 @@ void GraphPanel::updateBand(const QRect& before) {
 
 void GraphPanel::afterZoom() {
     if (CoverMode) {
-        if (CoverHook)
+        if (CoverHook) {
             CoverHook();
-        else
+        } else {
             CoverGraph();
+        }
     } else {
         update();
     }
@@ -84,8 +88,9 @@ void GraphPanel::afterZoom() {
 
 void GraphPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers /*modifiers*/, int x,
                            int y) {
-    if (button != Qt::LeftButton || !MouseZoom || !scaleUsable_)
+    if (button != Qt::LeftButton || !MouseZoom || !scaleUsable_) {
         return;
+    }
     const long long plotRight = static_cast<long long>(LeftMargin) + PlotWidth;
     const long long plotBottom = static_cast<long long>(TopMargin) + PlotHeight;
     start_ = current_ = QPoint(x, y);
@@ -106,22 +111,25 @@ void GraphPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers /*modif
 
 void GraphPanel::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers /*modifiers*/, int x,
                            int y) {
-    if (!(buttons & Qt::LeftButton) || !MouseZoom || drag_ == Drag::None)
+    if (!(buttons & Qt::LeftButton) || !MouseZoom || drag_ == Drag::None) {
         return;
+    }
     const QRect before = drag_ == Drag::Zoom ? bandRect() : stripRect();
-    if (drag_ == Drag::Zoom)
+    if (drag_ == Drag::Zoom) {
         current_ = QPoint(x, y);
-    else if (drag_ == Drag::XStrip)
+    } else if (drag_ == Drag::XStrip) {
         current_.setX(x);
-    else
+    } else {
         current_.setY(y);
+    }
     updateBand(before);
 }
 
 void GraphPanel::MouseUp(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/, int x,
                          int y) {
-    if (drag_ == Drag::None)
+    if (drag_ == Drag::None) {
         return;
+    }
     const int m = CoverMode ? CoverZoomThreshold : ZoomThreshold;
     const QRect before = drag_ == Drag::Zoom ? bandRect() : stripRect();
     const Drag ended = drag_;
@@ -133,8 +141,9 @@ void GraphPanel::MouseUp(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*mod
         const int x1 = std::max(start_.x(), x);
         const int y0 = std::min(start_.y(), y);
         const int y1 = std::max(start_.y(), y);
-        if (static_cast<long long>(x1) - x0 <= m || static_cast<long long>(y1) - y0 <= m)
+        if (static_cast<long long>(x1) - x0 <= m || static_cast<long long>(y1) - y0 <= m) {
             return;
+        }
         const double xLo = InvertX ? ToDataX(x1) : ToDataX(x0);
         const double xHi = InvertX ? ToDataX(x0) : ToDataX(x1);
         double yLo = 0.0;
@@ -146,8 +155,9 @@ void GraphPanel::MouseUp(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*mod
             yLo = InvertY ? ToDataY(y0) : ToDataY(y1);
             yHi = InvertY ? ToDataY(y1) : ToDataY(y0);
         }
-        if (!(xHi > xLo) || !(yHi > yLo))
+        if (!(xHi > xLo) || !(yHi > yLo)) {
             return;
+        }
         if (!LockX) {
             xAutoScale_ = false;
             xMin_ = xLo;
@@ -165,52 +175,60 @@ void GraphPanel::MouseUp(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*mod
     if (ended == Drag::XStrip) {
         const long long d = std::max(0LL, farSide_ ? static_cast<long long>(start_.x()) - x
                                                    : static_cast<long long>(x) - start_.x());
-        if (d <= m)
+        if (d <= m) {
             return;
+        }
         if (!LockX) {
             xAutoScale_ = false;
             const double c = PlotWidth - d > 0 ? PlotWidth / static_cast<double>(PlotWidth - d)
                                                : static_cast<double>(PlotWidth);
             const double span = xMax_ - xMin_;
-            if (farSide_ != InvertX)
+            if (farSide_ != InvertX) {
                 xMax_ = graphpanel::SnapTo(xMin_ + span * c, XSnap);
-            else
+            } else {
                 xMin_ = graphpanel::SnapTo(xMax_ - span * c, XSnap);
+            }
         }
     } else {
         const long long d = std::max(0LL, farSide_ ? static_cast<long long>(y) - start_.y()
                                                    : static_cast<long long>(start_.y()) - y);
-        if (d <= m)
+        if (d <= m) {
             return;
+        }
         if (!LockY) {
             yAutoScale_ = false;
             const double c = PlotHeight - d > 0 ? PlotHeight / static_cast<double>(PlotHeight - d)
                                                 : static_cast<double>(PlotHeight);
             const double span = yMax_ - yMin_;
-            if (farSide_ != InvertY)
+            if (farSide_ != InvertY) {
                 yMax_ = graphpanel::SnapTo(yMin_ + span * c, YSnap);
-            else
+            } else {
                 yMin_ = graphpanel::SnapTo(yMax_ - span * c, YSnap);
+            }
         }
     }
     afterZoom();
 }
 
 void GraphPanel::DblClick() {
-    if (!MouseZoom)
+    if (!MouseZoom) {
         return;
-    if (!LockX)
+    }
+    if (!LockX) {
         xAutoScale_ = true;
-    if (!LockY)
+    }
+    if (!LockY) {
         yAutoScale_ = true;
+    }
     afterZoom();
 }
 
 void GraphPanel::CopyToClip() {
     const int w = (width() / 4) * 4;
     const int h = height() - 2;
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0) {
         return;
+    }
     const QPixmap picture = grab(QRect(0, 0, w, h));
     QGuiApplication::clipboard()->setPixmap(picture);
 }
@@ -233,12 +251,14 @@ void GraphPanel::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     MouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
     emit mouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
-    if (event->button() == Qt::LeftButton && rect().contains(pos))
+    if (event->button() == Qt::LeftButton && rect().contains(pos)) {
         emit clicked();
+    }
 }
 
 void GraphPanel::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         DblClick();
+    }
     emit doubleClicked();
 }

@@ -29,8 +29,9 @@ constexpr double LevelSentinel = 10000000.0;
 // ---- polar diagram ----
 
 void GraphPanel::PlotPolar(QPainter& p) {
-    if (CoverMode || DuctMode)
+    if (CoverMode || DuctMode) {
         return;
+    }
     constexpr double pi = std::numbers::pi;
     std::vector<double> px;
     std::vector<double> py;
@@ -49,18 +50,23 @@ void GraphPanel::PlotPolar(QPainter& p) {
     };
     for (int i = 0; i < numGraphs_; ++i) {
         const auto s = static_cast<size_t>(i);
-        if (!GraphShow[s])
+        if (!GraphShow[s]) {
             continue;
+        }
         const Slot& g = slots_[s];
         px.clear();
         py.clear();
-        if (PolarMirror)
-            for (size_t k = g.x.size(); k-- > 0;)
+        if (PolarMirror) {
+            for (size_t k = g.x.size(); k-- > 0;) {
                 add(g.x[k], g.y[k], +1.0);
-        for (size_t k = 0; k < g.x.size(); ++k)
+            }
+        }
+        for (size_t k = 0; k < g.x.size(); ++k) {
             add(g.x[k], g.y[k], -1.0);
-        if (px.empty())
+        }
+        if (px.empty()) {
             continue;
+        }
         PlotArray(p, px.data(), py.data(), 0, static_cast<int>(px.size()) - 1, GraphStyle[s],
                   GraphWidth[s], GraphColor[s]);
     }
@@ -75,18 +81,21 @@ void GraphPanel::PlotPolar(QPainter& p) {
     if (ShowYAxis) {
         double v = yTick_;
         for (int n = 0; v < yMax_ + 0.001 * yTick_ && n < 100; ++n, v += yTick_) {
-            if (std::fabs(v) < 0.001 * yTick_)
+            if (std::fabs(v) < 0.001 * yTick_) {
                 v = 0.0;
+            }
             const int ty = ToGraphY(v);
             p.drawLine(ox, ty, ox + 5, ty);
             DrawText(p, ox + 6, ty + textHeight / 3, PolarLabel(v), HAlign::Left, VAlign::Bottom);
         }
     }
-    if (!caption_.isEmpty())
+    if (!caption_.isEmpty()) {
         DrawText(p, LeftMargin + PlotWidth / 2, textHeight, caption_, HAlign::Centre,
                  VAlign::Bottom);
-    if (ShowLegend)
+    }
+    if (ShowLegend) {
         drawSeriesLegend(p);
+    }
 }
 
 QString GraphPanel::PolarLabel(double v) const {
@@ -96,11 +105,13 @@ QString GraphPanel::PolarLabel(double v) const {
 // ---- duct strip ----
 
 void GraphPanel::PlotDuctGraph(QPainter& p) {
-    if (numGraphs_ == 0)
+    if (numGraphs_ == 0) {
         return;
+    }
     const Slot& g = slots_[0];
-    if (g.x.size() < 2)
+    if (g.x.size() < 2) {
         return;
+    }
     const QColor back = palette().color(QPalette::Window);
     p.setBrush(GraphColor[0]);
     p.setPen(QPen(back, 1));
@@ -113,8 +124,9 @@ void GraphPanel::PlotDuctGraph(QPainter& p) {
         const int b = ToGraphY(bottomHeight);
         const int top = std::max(std::min(a, b), rowTop);
         const int bottom = std::min(std::max(a, b) + 1, rowBottom);
-        if (top <= bottom)
+        if (top <= bottom) {
             graphpanel::DrawBox(p, left, top, right, bottom);
+        }
     };
     // Walk down from the top; a layer starts where the value falls with
     // height and ends where, lower down, it comes back to the layer top's value.
@@ -153,14 +165,17 @@ std::vector<std::vector<float>>& GraphPanel::AllocateCoverGraph(int cols, int ro
 }
 
 int GraphPanel::CoverIndex(float value) const {
-    if (value == NoCoverData)
+    if (value == NoCoverData) {
         return NoDataIndex;
+    }
     const int n = std::clamp(NumLevels, 0, MaxLevels);
     const auto level = [&](int i) {
-        if (i == 0)
+        if (i == 0) {
             return LevelsDescending ? LevelSentinel : -LevelSentinel;
-        if (i == n + 1)
+        }
+        if (i == n + 1) {
             return LevelsDescending ? -LevelSentinel : LevelSentinel;
+        }
         return Levels[static_cast<size_t>(i)];
     };
     const double v = value;
@@ -168,8 +183,9 @@ int GraphPanel::CoverIndex(float value) const {
     for (int i = 1; i <= n + 1 && found < 0; ++i) {
         const bool in = LevelsDescending ? (level(i) <= v && v < level(i - 1))
                                          : (level(i - 1) < v && v <= level(i));
-        if (in)
+        if (in) {
             found = i;
+        }
     }
     if (found < 0) {
         // Beyond the sentinels: at or past the first one is the first level,
@@ -177,8 +193,9 @@ int GraphPanel::CoverIndex(float value) const {
         const bool beforeFirst = LevelsDescending ? v >= level(0) : v <= level(0);
         found = beforeFirst ? 1 : n + 1;
     }
-    if (found == n + 1)
+    if (found == n + 1) {
         return OutsideIndex;
+    }
     return LevelIndex[static_cast<size_t>(found)];
 }
 
@@ -186,8 +203,9 @@ void GraphPanel::CoverGraph() {
     NumLevels = std::clamp(NumLevels, 0, MaxLevels);
     const int cols = std::min(CoverCols, static_cast<int>(CoverData.size()));
     const int rows = CoverRows;
-    if (cols <= 0 || rows <= 0)
+    if (cols <= 0 || rows <= 0) {
         return;
+    }
     // The scale is worked out afresh on every call, not only on entering the
     // mode: after a zoom the bulge and the rows it needs follow the new range.
     CoverMode = true;
@@ -200,30 +218,34 @@ void GraphPanel::CoverGraph() {
     Levels[top] = LevelsDescending ? -LevelSentinel : LevelSentinel;
     MarkerY = std::clamp(MarkerY, std::min(yMin_, yMax_), std::max(yMin_, yMax_));
 
-    if (scaleUsable_)
+    if (scaleUsable_) {
         buildCoverImage(cols, rows);
-    else
+    } else {
         coverImage_ = QImage();
+    }
 
     Levels[top] = saved;
     CoverMode = true;
-    if (!NoPaint)
+    if (!NoPaint) {
         update();
+    }
 }
 
 void GraphPanel::buildCoverImage(int cols, int rows) {
     const double span = yMax_ - yMin_;
     int h = rows;
-    if (Curvature)
+    if (Curvature) {
         h = graphpanel::ClampPixel(static_cast<long long>(rows) +
                                    TruncToPixel(rows * MaxBulge / span + 0.5));
+    }
     const int imageHeight = (h / 4 + 1) * 4;
     const int imageWidth = (cols / 4) * 4 + 4;
     coverImage_ = QImage(imageWidth, std::max(imageHeight, 4), QImage::Format_Indexed8);
     coverShownCols_ = cols;
     coverShownRows_ = std::max(h, 1);
-    if (coverImage_.isNull())
+    if (coverImage_.isNull()) {
         return;
+    }
     QList<QRgb> table(256);
     std::copy(Colors.begin(), Colors.end(), table.begin());
     coverImage_.setColorTable(table);
@@ -232,8 +254,9 @@ void GraphPanel::buildCoverImage(int cols, int rows) {
     // Row k counted from the bottom of the picture.
     const int height = coverImage_.height();
     const auto put = [&](int col, int rowFromBottom, std::uint8_t index) {
-        if (rowFromBottom < 0 || rowFromBottom >= height)
+        if (rowFromBottom < 0 || rowFromBottom >= height) {
             return;
+        }
         coverImage_.scanLine(height - 1 - rowFromBottom)[col] = index;
     };
     const auto cell = [&](int j, int k) {
@@ -243,9 +266,11 @@ void GraphPanel::buildCoverImage(int cols, int rows) {
     };
 
     if (!Curvature) {
-        for (int j = 0; j < cols; ++j)
-            for (int k = 0; k < rows; ++k)
+        for (int j = 0; j < cols; ++j) {
+            for (int k = 0; k < rows; ++k) {
                 put(j, k, static_cast<std::uint8_t>(CoverIndex(cell(j, k))));
+            }
+        }
         return;
     }
 
@@ -256,29 +281,34 @@ void GraphPanel::buildCoverImage(int cols, int rows) {
     for (int j = 0; j < cols; ++j) {
         const double x = cols > 1 ? xMin_ + j * (xMax_ - xMin_) / (cols - 1) : xMin_;
         const int b = TruncToPixel(rows * (x - xMin_) * (xMax_ - x) * CurveFactor / span + 0.5);
-        for (int k = 0; k < rows; ++k)
+        for (int k = 0; k < rows; ++k) {
             put(j, graphpanel::ClampPixel(static_cast<long long>(b) + k),
                 static_cast<std::uint8_t>(CoverIndex(cell(j, k))));
+        }
         if (ShowYAxis && grid_) {
             double v = std::floor(yMin_ / yTick_) * yTick_;
-            if (!(v > yMin_ + 0.001 * yTick_))
+            if (!(v > yMin_ + 0.001 * yTick_)) {
                 v += yTick_;
+            }
             for (int n = 0; v < yMax_ - 0.001 * yTick_ && n < 100; ++n, v += yTick_) {
-                if (std::fabs(v) < 0.001 * yTick_)
+                if (std::fabs(v) < 0.001 * yTick_) {
                     v = 0.0;
+                }
                 put(j, rowOf(b, v), GridIndex);
             }
         }
-        if (ShowMarker)
+        if (ShowMarker) {
             put(j, rowOf(b, MarkerY), EdgeIndex);
+        }
         put(j, b, EdgeIndex);
         put(j, graphpanel::ClampPixel(static_cast<long long>(b) + rows - 1), EdgeIndex);
     }
 }
 
 void GraphPanel::drawCoverPicture(QPainter& p) {
-    if (coverImage_.isNull())
+    if (coverImage_.isNull()) {
         return;
+    }
     const int b = Curvature ? TruncToPixel(YScale * MaxBulge + 0.5) : 0;
     const int shownRows = std::min(coverShownRows_, coverImage_.height());
     const QRect target(LeftMargin + 1, TopMargin - b + 1, PlotWidth, PlotHeight + b);

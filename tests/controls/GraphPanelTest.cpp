@@ -64,20 +64,23 @@ QRgb At(const QImage& img, int x, int y) {
 int CountColour(const QImage& img, QRgb colour, QRect area) {
     area = area.intersected(img.rect());
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             n += At(img, x, y) == colour;
+        }
+    }
     return n;
 }
 
 int CountDark(const QImage& img, QRect area) {
     area = area.intersected(img.rect());
     int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb c = img.pixel(x, y);
             n += qRed(c) < 128 && qGreen(c) < 128 && qBlue(c) < 128;
         }
+    }
     return n;
 }
 
@@ -102,17 +105,20 @@ void AddSeries(GraphPanel& g, const std::vector<double>& x, const std::vector<do
 // The five ascending thresholds used by the coverage cases.
 void FiveLevels(GraphPanel& g, bool descending = false) {
     g.NumLevels = 5;
-    for (int i = 1; i <= 5; ++i)
+    for (int i = 1; i <= 5; ++i) {
         g.Levels[static_cast<size_t>(i)] = descending ? 60 - 10 * i : 10 * i;
+    }
     g.LevelsDescending = descending;
 }
 
 // A coverage panel with every cell holding `value`.
 void FillCover(GraphPanel& g, int cols, int rows, float value) {
     auto& m = g.AllocateCoverGraph(cols, rows);
-    for (auto& column : m)
-        for (float& cell : column)
+    for (auto& column : m) {
+        for (float& cell : column) {
             cell = value;
+        }
+    }
 }
 
 // Resets the process-wide hooks when a test ends.
@@ -214,8 +220,9 @@ TEST(GraphPanel, AxisTicksAndLabels) {
         SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
         const std::vector<double> got = GraphPanel::AxisTicks(c.lo, c.hi, c.step);
         ASSERT_EQ(got.size(), c.ticks.size());
-        for (size_t i = 0; i < got.size(); ++i)
+        for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i], c.ticks[i], 1e-12);
+        }
     }
     // -0.3 + 3 x 0.1 is not exactly zero; the tick is, and reads "0".
     const std::vector<double> round = GraphPanel::AxisTicks(-0.3, 0.3, 0.1);
@@ -231,8 +238,9 @@ TEST(GraphPanel, AxisTicksAndLabels) {
     } labels[] = {{0.1, 7, "0.1"},           {1234567, 7, "1234567"}, {12345678, 7, "1.234568e+07"},
                   {0.0001, 7, "0.0001"},     {0.00001, 7, "1e-05"},   {2.5, 7, "2.5"},
                   {123.456789, 5, "123.46"}, {-40, 7, "-40"}};
-    for (const auto& c : labels)
+    for (const auto& c : labels) {
         EXPECT_EQ(GraphPanel::FormatValue(c.v, c.digits), QString(c.text)) << c.text;
+    }
 }
 
 TEST(GraphPanel, AutomaticTicks) {
@@ -510,15 +518,15 @@ protected:
     // 220 x 220, margins 20: a 180 x 180 plot; x 0..90 at 2 px per unit, y 0..45
     // at 4 px per unit. XSnap = TickMark(90, 110) = 1, YSnap = TickMark(45, 110) = 0.5.
     void SetUp() override {
-        FixedLayout(g, 220, 220);
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetScale();
-        ASSERT_EQ(g.PlotWidth, 180);
-        ASSERT_EQ(g.PlotHeight, 180);
-        ASSERT_EQ(g.XSnap, 1.0);
-        ASSERT_EQ(g.YSnap, 0.5);
+        FixedLayout(g_, 220, 220);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetScale();
+        ASSERT_EQ(g_.PlotWidth, 180);
+        ASSERT_EQ(g_.PlotHeight, 180);
+        ASSERT_EQ(g_.XSnap, 1.0);
+        ASSERT_EQ(g_.YSnap, 0.5);
     }
-    GraphPanel g;
+    GraphPanel g_;
 };
 
 TEST_F(Mapping, DataToPixel) {
@@ -532,13 +540,13 @@ TEST_F(Mapping, DataToPixel) {
                 {false, 1.1, 196}, {true, 10, 60},  {true, 1.1, 24}};
     for (const auto& c : xs) {
         SCOPED_TRACE(testing::Message() << "x " << c.v << (c.invert ? " inverted" : ""));
-        g.InvertX = c.invert;
-        EXPECT_EQ(g.ToGraphX(c.v), c.px);
+        g_.InvertX = c.invert;
+        EXPECT_EQ(g_.ToGraphX(c.v), c.px);
     }
     for (const auto& c : ys) {
         SCOPED_TRACE(testing::Message() << "y " << c.v << (c.invert ? " inverted" : ""));
-        g.InvertY = c.invert;
-        EXPECT_EQ(g.ToGraphY(c.v), c.px);
+        g_.InvertY = c.invert;
+        EXPECT_EQ(g_.ToGraphY(c.v), c.px);
     }
 }
 
@@ -558,22 +566,22 @@ TEST_F(Mapping, PixelToDataSnapsAndClamps) {
               {true, 61, 10.5}}; // 41 / 4 = 10.25 -> 10.5
     for (const auto& c : xs) {
         SCOPED_TRACE(testing::Message() << "px " << c.px << (c.invert ? " inverted" : ""));
-        g.InvertX = c.invert;
-        EXPECT_DOUBLE_EQ(g.ToDataX(c.px), c.v);
+        g_.InvertX = c.invert;
+        EXPECT_DOUBLE_EQ(g_.ToDataX(c.px), c.v);
     }
     for (const auto& c : ys) {
         SCOPED_TRACE(testing::Message() << "py " << c.px << (c.invert ? " inverted" : ""));
-        g.InvertY = c.invert;
-        EXPECT_DOUBLE_EQ(g.ToDataY(c.px), c.v);
+        g_.InvertY = c.invert;
+        EXPECT_DOUBLE_EQ(g_.ToDataY(c.px), c.v);
     }
 }
 
 TEST_F(Mapping, CurvedEarthMovesThePixelDown) {
     // At x = 45 the bulge is 4 x 45 x 45 x 0.001 = 8.1 -> 8 px: row 152 reads as 160.
-    g.CurveFactor = 0.001;
-    EXPECT_DOUBLE_EQ(g.ToDataYCurv(110, 152), 10.0);
+    g_.CurveFactor = 0.001;
+    EXPECT_DOUBLE_EQ(g_.ToDataYCurv(110, 152), 10.0);
     // At the range's end there is no bulge: 45 - 132 / 4 = 12.
-    EXPECT_DOUBLE_EQ(g.ToDataYCurv(20, 152), 12.0);
+    EXPECT_DOUBLE_EQ(g_.ToDataYCurv(20, 152), 12.0);
 }
 
 // ---- clipping ----
@@ -671,8 +679,9 @@ TEST(GraphPanel, SeriesSlots) {
     {
         SCOPED_TRACE("an eleventh series is refused");
         GraphPanel g;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             AddSeries(g, x, y);
+        }
         const std::vector<double> other = {9, 9};
         AddSeries(g, other, other);
         EXPECT_EQ(g.NumGraphs(), 10);
@@ -683,8 +692,9 @@ TEST(GraphPanel, SeriesSlots) {
     {
         SCOPED_TRACE("UpdateGraph past the end appends");
         GraphPanel g;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             AddSeries(g, x, y);
+        }
         g.UpdateGraph(12, y.data(), x.data(), 1, 2, 2, 3, Qt::black);
         EXPECT_EQ(g.NumGraphs(), 4);
         EXPECT_EQ(g.GraphLast(3), 1);
@@ -865,8 +875,61 @@ TEST(GraphPanel, PolarCentreAndRadius) {
         double tick;
         const char* label;
     } labels[] = {{10, "-30 dB"}, {40, "0 dB"}, {25, "-15 dB"}};
-    for (const auto& c : labels)
+    for (const auto& c : labels) {
         EXPECT_EQ(g.PolarLabel(c.tick), QString(c.label));
+    }
+}
+
+TEST(GraphPanel, DoubleClickResetsAPolarPlotToItsFullView) {
+    // The series hold bearings and values; the full view is the square round
+    // the origin that holds the circle through the farthest point, the radius
+    // rounded out to whole ticks of 10. 220 x 220 with margins 20: a 180 x 180 plot.
+    const struct {
+        const char* name;
+        std::vector<double> bearing, value;
+        double polarMin;
+        bool zoomFirst;
+        double radius; // expected: both ranges -radius .. radius
+    } cases[] = {
+        // Radii 40 (value 0) and 0 (value -40 at PolarRef).
+        {"never zoomed", {45, 225}, {0, -40}, -40, false, 40},
+        {"zoomed first", {45, 225}, {0, -40}, -40, true, 40},
+        // Radius 27 rounds out to 30; the bearings up to 300 take no part.
+        {"radius between ticks", {0, 300}, {-13, -30}, -40, false, 30},
+        // -70 lies 30 below PolarRef: drawn 30 away on the opposite bearing.
+        {"value below the reference", {0, 90}, {-70, -20}, -100, false, 30},
+        // A missing point would otherwise count with radius -999960.
+        {"missing point", {0, M, 90}, {-20, -20, M}, -40, false, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphPanel g;
+        FixedLayout(g, 220, 220);
+        SetRanges(g, -45, 45, 10, -45, 45, 10);
+        g.PolarMode = true;
+        g.PolarRef = -40;
+        g.PolarMin = c.polarMin;
+        g.ShowYAxis = false;
+        AddSeries(g, c.bearing, c.value);
+        g.SetScale();
+        if (c.zoomFirst) {
+            Drag(g, {120, 30}, {190, 100});
+            ASSERT_FALSE(g.Xauto_scale());
+            ASSERT_GT(g.XMin(), 0.0);
+        }
+        Send(g, QEvent::MouseButtonDblClick, {110, 110}, Qt::LeftButton, Qt::LeftButton);
+        const QImage img = Render(g);
+        EXPECT_DOUBLE_EQ(g.XMin(), -c.radius);
+        EXPECT_DOUBLE_EQ(g.XMax(), c.radius);
+        EXPECT_DOUBLE_EQ(g.YMin(), -c.radius);
+        EXPECT_DOUBLE_EQ(g.YMax(), c.radius);
+        EXPECT_EQ(g.ToGraphX(0), 110); // the origin in the middle of the plot
+        EXPECT_EQ(g.ToGraphY(0), 110);
+        if (c.radius == 40) {
+            // 2.25 px per unit: the arm runs from (110, 110) to (174, 46).
+            EXPECT_EQ(At(img, 140, 80), Blue);
+        }
+    }
 }
 
 // ---- duct strip ----
@@ -914,10 +977,12 @@ TEST(GraphPanel, DuctBands) {
         AddSeries(g, c.m, c.height);
         const QImage img = Render(g);
         EXPECT_EQ(g.PlotWidth, 28);
-        for (const int row : c.bandRows)
+        for (const int row : c.bandRows) {
             EXPECT_EQ(At(img, 34, row), Blue) << "row " << row;
-        for (const int row : c.clearRows)
+        }
+        for (const int row : c.clearRows) {
             EXPECT_EQ(At(img, 34, row), White) << "row " << row;
+        }
     }
 }
 
@@ -959,9 +1024,11 @@ TEST(GraphPanel, CoveragePictureLayout) {
     FiveLevels(g);
     g.NumLevels = 300;
     auto& m = g.AllocateCoverGraph(5, 3);
-    for (int j = 0; j < 5; ++j)
-        for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 5; ++j) {
+        for (int k = 0; k < 3; ++k) {
             m[static_cast<size_t>(j)][static_cast<size_t>(k)] = 10.0f * j + 5.0f + k;
+        }
+    }
     m[2][1] = 999.9f;
     m[4][2] = 1e8f; // beyond the top sentinel
     g.CoverGraph();
@@ -987,8 +1054,9 @@ TEST(GraphPanel, CoveragePictureLayout) {
                    {20, 0x000080}, {21, 0x808000}, {22, 0x000000}, {23, 0xffffff}, {24, 0x808080},
                    {25, 0x008000}, {26, 0x800000}, {27, 0xc0c0c0}, {28, 0xffffff}, {35, 0xffffff},
                    {245, 0xffffff}};
-    for (const auto& c : palette)
+    for (const auto& c : palette) {
         EXPECT_EQ(img.color(c.index) & 0xffffff, c.colour) << "index " << c.index;
+    }
 }
 
 TEST(GraphPanel, CoverageCurvedEarth) {
@@ -1139,12 +1207,12 @@ class Zoom : public testing::Test {
 protected:
     // The mapping panel: x 0..90 at 2 px, y 0..45 at 4 px, plot (20, 20) 180 x 180.
     void SetUp() override {
-        FixedLayout(g, 220, 220);
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetScale();
+        FixedLayout(g_, 220, 220);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetScale();
     }
-    GraphPanel g;
-    HookGuard guard;
+    GraphPanel g_;
+    HookGuard guard_;
 };
 
 TEST_F(Zoom, RectangleThresholdsAndRanges) {
@@ -1163,26 +1231,26 @@ TEST_F(Zoom, RectangleThresholdsAndRanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.from.x() << "," << c.from.y() << " -> " << c.to.x() << "," << c.to.y());
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        g.SetXAutoScal(false);
-        g.SetYAutoScal(false);
-        g.SetScale();
-        Drag(g, c.from, c.to);
-        EXPECT_DOUBLE_EQ(g.XMin(), c.x0);
-        EXPECT_DOUBLE_EQ(g.XMax(), c.x1);
-        EXPECT_DOUBLE_EQ(g.YMin(), c.y0);
-        EXPECT_DOUBLE_EQ(g.YMax(), c.y1);
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        g_.SetXAutoScal(false);
+        g_.SetYAutoScal(false);
+        g_.SetScale();
+        Drag(g_, c.from, c.to);
+        EXPECT_DOUBLE_EQ(g_.XMin(), c.x0);
+        EXPECT_DOUBLE_EQ(g_.XMax(), c.x1);
+        EXPECT_DOUBLE_EQ(g_.YMin(), c.y0);
+        EXPECT_DOUBLE_EQ(g_.YMax(), c.y1);
     }
 }
 
 TEST_F(Zoom, RubberBandShowsWhileDragging) {
-    Send(g, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
-    Send(g, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::LeftButton);
-    const QImage during = Render(g);
+    Send(g_, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+    Send(g_, QEvent::MouseMove, {150, 150}, Qt::NoButton, Qt::LeftButton);
+    const QImage during = Render(g_);
     // Dotted red on white: some of the band's edge pixels are red.
     EXPECT_GT(CountColour(during, Red, QRect(50, 150, 101, 1)), 10);
-    Send(g, QEvent::MouseButtonRelease, {150, 150}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(CountColour(Render(g), Red, g.rect()), 0);
+    Send(g_, QEvent::MouseButtonRelease, {150, 150}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(CountColour(Render(g_), Red, g_.rect()), 0);
 }
 
 TEST_F(Zoom, CoverageNeedsMoreThanThirtyPixels) {
@@ -1194,38 +1262,38 @@ TEST_F(Zoom, CoverageNeedsMoreThanThirtyPixels) {
     } cases[] = {{{80, 100}, false}, {{100, 80}, false}, {{81, 81}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y());
-        SetRanges(g, 0, 90, 10, 0, 45, 5);
-        FillCover(g, 4, 4, 0.0f);
-        g.CoverGraph();
+        SetRanges(g_, 0, 90, 10, 0, 45, 5);
+        FillCover(g_, 4, 4, 0.0f);
+        g_.CoverGraph();
         recomputed = 0;
-        Drag(g, {50, 50}, c.to);
+        Drag(g_, {50, 50}, c.to);
         EXPECT_EQ(recomputed, c.zooms ? 1 : 0);
-        EXPECT_EQ(g.XMin() != 0.0, c.zooms);
+        EXPECT_EQ(g_.XMin() != 0.0, c.zooms);
     }
 }
 
 TEST_F(Zoom, LockXKeepsTheXRange) {
-    g.LockX = true;
-    Drag(g, {50, 50}, {61, 100});
-    EXPECT_EQ(g.XMin(), 0.0);
-    EXPECT_EQ(g.XMax(), 90.0);
-    EXPECT_DOUBLE_EQ(g.YMin(), 25.0);
-    EXPECT_FALSE(g.Yauto_scale());
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(g.Yauto_scale());
-    EXPECT_FALSE(g.Xauto_scale());
+    g_.LockX = true;
+    Drag(g_, {50, 50}, {61, 100});
+    EXPECT_EQ(g_.XMin(), 0.0);
+    EXPECT_EQ(g_.XMax(), 90.0);
+    EXPECT_DOUBLE_EQ(g_.YMin(), 25.0);
+    EXPECT_FALSE(g_.Yauto_scale());
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(g_.Yauto_scale());
+    EXPECT_FALSE(g_.Xauto_scale());
 }
 
 TEST_F(Zoom, DoubleClickReturnsToAutomaticRanges) {
-    Drag(g, {50, 50}, {61, 100});
-    EXPECT_FALSE(g.Xauto_scale());
-    g.MouseZoom = false;
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(g.Xauto_scale());
-    g.MouseZoom = true;
-    Send(g, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(g.Xauto_scale());
-    EXPECT_TRUE(g.Yauto_scale());
+    Drag(g_, {50, 50}, {61, 100});
+    EXPECT_FALSE(g_.Xauto_scale());
+    g_.MouseZoom = false;
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(g_.Xauto_scale());
+    g_.MouseZoom = true;
+    Send(g_, QEvent::MouseButtonDblClick, {60, 60}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(g_.Xauto_scale());
+    EXPECT_TRUE(g_.Yauto_scale());
 }
 
 TEST(GraphPanel, StripZoom) {
@@ -1296,8 +1364,9 @@ TEST(GraphPanel, DesignerPluginOffersItUnderCustom) {
 #endif
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

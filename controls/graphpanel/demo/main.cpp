@@ -3,7 +3,8 @@
 //   graphpanel-demo                   the window; drag to zoom, double-click to reset,
 //                                     Ctrl+C copies the plot under the mouse
 //   graphpanel-demo --screenshot DIR  writes PNG pictures of every mode, of a
-//                                     zoom being dragged and of its result, then exits
+//                                     zoom being dragged, of its result and of a
+//                                     reset, then exits
 
 #include "Graphpanel.h"
 
@@ -181,8 +182,9 @@ void SetUpCoverage(GraphPanel& g) {
     g.CurveFactor = 1000.0 / (2 * 8500.0); // m of bulge per km squared, 4/3 earth
     g.NumLevels = 6;
     const double levels[] = {120, 130, 140, 150, 160, 170};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         g.Levels[static_cast<size_t>(i) + 1] = levels[i];
+    }
     g.LegendUnits = 1;
     g.ShowMarker = true;
     g.MarkerX = 150;
@@ -195,6 +197,12 @@ void Send(QWidget& w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
           Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
+}
+
+void Drag(QWidget& w, QPoint from, QPoint to) {
+    Send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 bool Save(QWidget& w, const QString& dir, const char* name) {
@@ -243,6 +251,15 @@ int Screenshots(QWidget& window, const Panels& p, const QString& dir) {
     ok &= Save(xy, dir, "xy-strip-zoomed");
     Send(xy, QEvent::MouseButtonDblClick, a, Qt::LeftButton, Qt::LeftButton);
     ok &= Save(xy, dir, "xy-reset");
+
+    // The polar diagram zoomed into its main lobe, then reset to its full view.
+    GraphPanel& polar = *p.polar;
+    const QPoint p0(polar.ToGraphX(-12), polar.ToGraphY(40));
+    const QPoint p1(polar.ToGraphX(12), polar.ToGraphY(10));
+    Drag(polar, p0, p1);
+    ok &= Save(polar, dir, "polar-zoomed");
+    Send(polar, QEvent::MouseButtonDblClick, p0, Qt::LeftButton, Qt::LeftButton);
+    ok &= Save(polar, dir, "polar-reset");
 
     // Zoom into the coverage picture: the hook recomputes the matrix.
     GraphPanel& cover = *p.cover;
@@ -309,8 +326,9 @@ int main(int argc, char** argv) {
 
     auto* copy = new QShortcut(QKeySequence::Copy, &window);
     QObject::connect(copy, &QShortcut::activated, [] {
-        if (auto* panel = qobject_cast<GraphPanel*>(QApplication::widgetAt(QCursor::pos())))
+        if (auto* panel = qobject_cast<GraphPanel*>(QApplication::widgetAt(QCursor::pos()))) {
             panel->CopyToClip();
+        }
     });
 
     window.resize(1240, 860);
@@ -319,7 +337,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     SetUpCoverage(*cover);
 
-    if (!shotDir.isEmpty())
+    if (!shotDir.isEmpty()) {
         return Screenshots(window, Panels{xy, polar, profile, duct, cover}, shotDir);
+    }
     return QApplication::exec();
 }
