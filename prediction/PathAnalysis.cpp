@@ -1,6 +1,7 @@
 // Path-profile analysis: the smooth-earth surface, the radio-climatic sections, beta0, the
 // horizons, the angular distance, the coast distances, the roughness, and the class of the
-// path.
+// path. P.452 eqs. (2) to (4) for beta0 and the path-profile analysis of Attachment 2 to
+// Annex 1 ("Att. 2"). (Edition and citations: prediction/README.md.)
 
 #include "prediction/P452.h"
 #include "prediction/P452Detail.h"
@@ -50,14 +51,16 @@ void AnomalousPercentage(double dtm, double dlm, double latitude, PathParameters
         const double mu4 = std::pow(10.0, (-0.935 + 0.0176 * phi) * std::log10(mu1)); // eq. (4)
         params.beta0 = std::pow(10.0, -0.015 * phi + 1.67) * mu1 * mu4;               // eq. (2)
     } else {
-        const double mu4 = std::pow(10.0, 0.3 * std::log10(mu1));
-        params.beta0 = 4.17 * mu1 * mu4;
+        const double mu4 = std::pow(10.0, 0.3 * std::log10(mu1)); // eq. (4)
+        params.beta0 = 4.17 * mu1 * mu4;                          // eq. (2)
     }
     params.tau = tau;
 }
 
 } // namespace
 
+// The smooth-earth surface of Att. 2 (hst, hsr, m), fitted in this method as an unweighted
+// least-squares line through the points, centred on the middle of the path.
 void FitSmoothEarth(const double* distances, const double* heights, int n, PathParameters& params) {
     if (n < 2 || distances == nullptr || heights == nullptr) {
         return;
@@ -84,6 +87,9 @@ void FitSmoothEarth(const double* distances, const double* heights, int n, PathP
     params.m = (params.hsr - params.hst) / D;
 }
 
+// This method's test for sub-path diffraction on a line-of-sight path: terrain, lowered by
+// the earth bulge 1000 x^2 / (2 ae) m, reaching above the lower edge of the first Fresnel
+// zone of radius 17.392 sqrt(x (D - x) / (f D)) m (x, D km, f GHz).
 int FresnelObstructionIndex(const double* distances, const double* heights, int n, double f,
                             double k) {
     if (n < 3 || distances == nullptr || heights == nullptr) {
@@ -114,10 +120,11 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
     if (n < 2 || distances == nullptr || heights == nullptr || zones == nullptr) {
         return PathClass::Failed;
     }
-    const double ae = MeanEarthRadiusKm * params.k50;
+    const double ae = MeanEarthRadiusKm * params.k50; // eq. (6a)
     const double d = params.d;
 
-    // Fraction over sea, and the longest land (inland or coastal) and inland sections.
+    // Fraction over sea omega, and the longest land (inland or coastal) section dtm and
+    // inland section dlm of the radio-climatic zones (P.452 §3).
     double seaLength = 0;
     double dtm = 0;
     double dlm = 0;
@@ -153,8 +160,9 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
     params.omega = seaLength / d;
     AnomalousPercentage(dtm, dlm, latitude, params);
 
-    // Transmitter horizon: the point of largest elevation angle seen from the transmitter,
-    // starting from the angle of the receiver itself.
+    // Transmitter horizon (Att. 2): the point of largest elevation angle
+    // (h_i - hts) / (1000 d_i) - d_i / (2 ae) rad seen from the transmitter, starting from the
+    // angle of the receiver itself.
     const double h0 = heights[0];
     const double hn = heights[n - 1];
     double bestT = (hn - h0) / (1000 * d) - d / (2 * ae);
@@ -170,13 +178,14 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
         }
     }
     if (ilt == n - 1) {
-        // Nothing rises above the direct ray.
+        // Nothing rises above the direct ray: a line-of-sight path (Att. 2), with or without
+        // sub-path diffraction.
         return FresnelObstructionIndex(distances, heights, n, f, params.k50) > 0
                    ? PathClass::SubPathDiffraction
                    : PathClass::LineOfSight;
     }
 
-    // Receiver horizon, the mirror image.
+    // Receiver horizon (Att. 2), the mirror image.
     double bestR = (h0 - hn) / (1000 * d) - d / (2 * ae);
     int ilr = 0;
     double dlr = 0;
@@ -203,9 +212,10 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
     params.thetaT = bestT;
     params.dlr = dlr;
     params.thetaR = bestR;
-    params.theta = d / ae + bestT + bestR;
+    params.theta = d / ae + bestT + bestR; // angular distance, Att. 2 (in rad, not mrad)
 
-    // Distances over land from each terminal to the coast.
+    // Distances over land from each terminal to the coast, dct and dcr of P.452 §3, taken
+    // here from the zone codes of the profile.
     int firstSea = -1;
     int lastSea = -1;
     for (int i = 0; i < n; ++i) {
@@ -226,7 +236,8 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
                          : distances[n - 1] - (distances[lastSea] + distances[lastSea + 1]) / 2;
     }
 
-    // Roughness: the highest terrain above the smooth-earth surface between the horizons.
+    // Roughness hm (Att. 2): the highest terrain above the smooth-earth surface between the
+    // horizons.
     double hm = heights[ilt] - (params.hst + params.m * distances[ilt]);
     for (int i = ilt + 1; i <= ilr; ++i) {
         const double above = heights[i] - (params.hst + params.m * distances[i]);
