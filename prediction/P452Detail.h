@@ -21,8 +21,8 @@ inline constexpr double MeanEarthRadiusKm = 6371.0;
 // 299 792 km/s, rounded to four figures.
 inline constexpr double WavelengthKmGHz = 0.0002998;
 // Radius of the first Fresnel zone, m, is this times sqrt(d1 d2 / (f d)) with km and GHz.
-// The method's own figure: sqrt(1000 c) with c in km/s at 1 GHz gives 17.31 (usually
-// rounded to 17.32); 17.392 is kept for identical results.
+// The method's own figure: sqrt(1000 lambda) with lambda = 0.2998 m at 1 GHz gives 17.31
+// (usually rounded to 17.32); 17.392 is kept for identical results.
 inline constexpr double FresnelRadiusCoefficient = 17.392;
 // Free-space loss at 1 GHz over 1 km, dB (P.452 §4.1): 20 log10(4 pi 1e12 / c) = 92.45 with
 // c in m/s, rounded to 92.5 in this method.
