@@ -230,8 +230,20 @@ LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg) 
     return link;
 }
 
+// The largest "flat band" path loss of a link budget, as the window's hint puts it: 1 W
+// and a 1 dB noise figure. Its terms, in the window's order:
+//   txGainDbi + rxGainDbi  the antenna gains, dBi;
+//   0      the transmitter power, 10 log10(1 W) = 0 dBW;
+//   228.6  -10 log10 k, Boltzmann's constant k = 1.380649e-23 J/K, in dBW/(K Hz): the
+//          thermal noise of 1 K in 1 Hz is -228.6 dBW;
+//   -24    the noise temperature of the receiver in dBK: 10 log10 T with T of about 251 K
+//          (10^2.4). The window names only the 1 dB noise figure, which alone gives
+//          290 K (10^0.1 - 1) = 75 K, 18.8 dBK, and the 290 K reference itself 24.6 dBK;
+//          24 is the window's figure and is kept as it stands;
+//   -20    a further 20 dB that the window does not name (a bandwidth of 100 Hz, 20 dBHz,
+//          or a required carrier-to-noise ratio of 20 dB, would each give it).
+// So the level is the gains plus 184.6 dB.
 double ReferenceLevel(double txGainDbi, double rxGainDbi) {
-    // Flat-band path loss for 1 W and a 1 dB noise figure, terms in the window's order.
     return txGainDbi + rxGainDbi + 0 + 228.6 - 24 - 20;
 }
 

@@ -219,7 +219,8 @@ LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg);
 Rgb MarginColour(double marginDb);
 
 // The level the median loss is coloured against: txGain + rxGain + 0 + 228.6 - 24 - 20 dB
-// (flat-band loss for 1 W and a 1 dB noise figure), the terms added in this order.
+// (flat-band loss for 1 W and a 1 dB noise figure), the terms added in this order; each term
+// is named in Calculation.cpp.
 double ReferenceLevel(double txGainDbi, double rxGainDbi);
 
 // One line of the prediction table: percentage, then the five losses.

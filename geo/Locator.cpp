@@ -11,7 +11,10 @@
 
 namespace {
 
-// Maidenhead sub-square steps in degrees, written out to 16 significant digits.
+// Maidenhead locator steps in degrees (longitude, latitude), as the IARU's Maidenhead
+// Locator System defines them: field 20 x 10, square 2 x 1, sub-square 5' x 2.5' (1/12 and
+// 1/24), extended square 30" x 15" (1/120 and 1/240). The last two pairs are written out to
+// 16 significant digits, as this program has always had them.
 constexpr double FieldLonStep = 20;
 constexpr double FieldLatStep = 10;
 constexpr double SquareLonStep = 2;

@@ -2,7 +2,17 @@
 // Airy 1830 ellipsoid with the Ordnance Survey's true origin (49 N, 2 W), false origin
 // (E 400 km, N -100 km) and central scale factor, and the two-letter names of the
 // grid's 100 km squares. Latitudes and longitudes are taken on the ellipsoid as they are:
-// no datum shift is applied.
+// no datum shift is applied (a WGS84 position typed in degrees lands some 100 m off its
+// OSGB36 grid position).
+//
+// Sources. The ellipsoid and the grid's origin, false origin and scale factor are the
+// Ordnance Survey's, "A guide to coordinate systems in Great Britain" (Airy 1830 ellipsoid;
+// National Grid projection constants). The series are not that guide's (which expands in
+// n = (a - b) / (a + b)) but the transverse Mercator formulae for the ellipsoid of
+// J. P. Snyder, "Map Projections - A Working Manual", USGS Professional Paper 1395 (1987),
+// with the equation numbers of that edition: meridian arc (3-21), forward (8-9) to (8-16),
+// inverse (8-17) to (8-25) with the footpoint latitude (3-24), (3-26) and (7-19). Both
+// forms agree to within half a millimetre over the grid.
 
 #include "geo/Locator.h"
 
@@ -13,24 +23,32 @@
 
 namespace {
 
-constexpr double A = 6377563.396; // Airy 1830 semi-major axis, m
-constexpr double B = 6356256.91;  // Airy 1830 semi-minor axis, m, to the centimetre
-constexpr double E2 = (A * A - B * B) / (A * A);
-constexpr double EP2 = E2 / (1 - E2);
-constexpr double K0 = 0.9996012717; // scale factor on the central meridian
-constexpr double DegToRad = 0.017453292519943295;
-constexpr double RadToDeg = 57.29577951308232;
-constexpr double Phi0 = 49 * DegToRad; // latitude of true origin
+// Airy 1830 semi-major axis a, m (Ordnance Survey guide: 6377563.396).
+constexpr double A = 6377563.396;
+// Airy 1830 semi-minor axis b, m: the guide's 6356256.909 rounded to the centimetre, as this
+// program has always used it (e^2 changes by 3e-10, positions by less than 0.1 mm).
+constexpr double B = 6356256.91;
+constexpr double E2 = (A * A - B * B) / (A * A); // first eccentricity squared e^2
+constexpr double EP2 = E2 / (1 - E2);            // second eccentricity squared e'^2, Snyder (8-12)
+// Scale factor on the central meridian F0 (k0 in Snyder), Ordnance Survey guide.
+constexpr double K0 = 0.9996012717;
+constexpr double DegToRad = 0.017453292519943295; // pi / 180
+constexpr double RadToDeg = 57.29577951308232;    // 180 / pi
+// True origin 49 N, 2 W and false origin E0 = 400 km, N0 = -100 km, metres, Ordnance Survey
+// guide.
+constexpr double Phi0 = 49 * DegToRad; // latitude of true origin, rad
 constexpr double Lambda0Deg = -2;      // longitude of true origin, degrees
 constexpr double Lambda0 = Lambda0Deg * DegToRad;
-constexpr double FalseEasting = 400000;
-constexpr double FalseNorthing = -100000;
+constexpr double FalseEasting = 400000;   // m
+constexpr double FalseNorthing = -100000; // m
 
-// The 100 km squares of a 500 km square, five rows of five from south to north.
+// The 100 km squares of a 500 km square, five rows of five from south to north (the
+// National Grid's lettering, I left out; Ordnance Survey guide).
 constexpr char GridLetters[] = "VWXYZQRSTULMNOPFGHJKABCDE";
 constexpr int GridLetterCount = 25;
 
-// Meridian arc from the equator to latitude phi (radians), m.
+// Meridian arc from the equator to latitude phi (radians), m: Snyder (3-21), the series in
+// e^2 to e^6.
 double MeridionalArc(double phi) {
     const double e4 = E2 * E2;
     const double e6 = e4 * E2;
@@ -161,13 +179,14 @@ int CLocator::LatLonToGrid(double lat, double lon, int& eastingInSquare, int& no
     const double n = A / std::sqrt(1 - E2 * sinPhi * sinPhi);
     const double t = tanPhi * tanPhi;
     const double c = EP2 * cosPhi * cosPhi;
-    const double a = cosPhi * (lambda - Lambda0);
+    const double a = cosPhi * (lambda - Lambda0); // N, T, C, A: Snyder (8-13) to (8-16)
     const double m = MeridionalArc(phi);
     const double a2 = a * a;
     const double a3 = a2 * a;
     const double a4 = a3 * a;
     const double a5 = a4 * a;
     const double a6 = a5 * a;
+    // Snyder (8-9) and (8-10), then the false origin.
     const double easting =
         K0 * n * (a + (1 - t + c) * a3 / 6 + (5 - 18 * t + t * t + 72 * c - 58 * EP2) * a5 / 120) +
         FalseEasting;
@@ -192,13 +211,15 @@ void CLocator::GridToLatLon(double northingInSquare, double eastingInSquare, con
     const double y = northingInSquare - FalseNorthing + n0;
     const double e4 = E2 * E2;
     const double e6 = e4 * E2;
-    const double m = y / K0 + M0();
-    const double mu = m / (A * (1 - E2 / 4 - 3 * e4 / 64 - 5 * e6 / 256));
+    const double m = y / K0 + M0();                                        // Snyder (8-20)
+    const double mu = m / (A * (1 - E2 / 4 - 3 * e4 / 64 - 5 * e6 / 256)); // Snyder (7-19)
     const double root = std::sqrt(1 - E2);
-    const double e1 = (1 - root) / (1 + root);
+    const double e1 = (1 - root) / (1 + root); // Snyder (3-24)
     const double e1p2 = e1 * e1;
     const double e1p3 = e1p2 * e1;
     const double e1p4 = e1p3 * e1;
+    // Footpoint latitude, Snyder (3-26) without its sin 8 mu term (1097 e1^4 / 512, below
+    // 1e-10 rad for this ellipsoid).
     const double phi1 = mu + (3 * e1 / 2 - 27 * e1p3 / 32) * std::sin(2 * mu) +
                         (21 * e1p2 / 16 - 55 * e1p4 / 32) * std::sin(4 * mu) +
                         (151 * e1p3 / 96) * std::sin(6 * mu);
@@ -210,12 +231,13 @@ void CLocator::GridToLatLon(double northingInSquare, double eastingInSquare, con
     const double t1 = tanPhi1 * tanPhi1;
     const double c1 = EP2 * cosPhi1 * cosPhi1;
     const double r1 = A * (1 - E2) / std::pow(w, 1.5);
-    const double d = x / (n1 * K0);
+    const double d = x / (n1 * K0); // C1, T1, N1, R1, D: Snyder (8-21) to (8-25)
     const double d2 = d * d;
     const double d3 = d2 * d;
     const double d4 = d3 * d;
     const double d5 = d4 * d;
     const double d6 = d5 * d;
+    // Snyder (8-17) and (8-18).
     lat = (phi1 -
            (n1 * tanPhi1 / r1) *
                (d2 / 2 - (5 + 3 * t1 + 10 * c1 - 4 * c1 * c1 - 9 * EP2) * d4 / 24 +

@@ -1,6 +1,9 @@
 // Ducting and layer reflection: a fixed coupling loss between the antennas and the
 // anomalous structure, a loss inside the structure that depends on the time percentage and
-// the angular distance, and gaseous absorption. P.452 eqs. (46) to (56).
+// the angular distance, and gaseous absorption. P.452 §4.4, eqs. (46) to (56). Angles are in
+// rad here where the Recommendation has mrad, so its 0.361 and 0.264 of eq. (48) appear as
+// 361 and 264 and its 0.1 mrad/km as 0.0001 rad/km. (Edition and citations:
+// prediction/README.md.)
 
 #include "prediction/P452.h"
 #include "prediction/P452Detail.h"
@@ -22,7 +25,7 @@ double OverSeaCoupling(double omega, double dc, double dl, double hs) {
 // Site-shielding loss at one terminal, eq. (48): only a horizon angle above 0.1 mrad per
 // km of horizon distance shields the site.
 double SiteShielding(double f, double theta, double dl) {
-    const double excess = theta - ShieldingAnglePerKm * dl;
+    const double excess = theta - ShieldingAnglePerKm * dl; // eq. (48a)
     if (excess > 0) {
         return 20 * std::log10(1 + 361 * excess * std::sqrt(f * dl)) +
                264 * excess * std::pow(f, DuctingFrequencyExponent);
@@ -38,7 +41,7 @@ double Smaller(double a, double b) {
 
 DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
     const double d = params.d;
-    const double ae = MeanEarthRadiusKm * params.k50;
+    const double ae = MeanEarthRadiusKm * params.k50; // eq. (6a)
 
     // Fixed coupling loss, eq. (47).
     const double act = OverSeaCoupling(params.omega, params.dct, params.dlt, params.hts);
@@ -75,13 +78,15 @@ DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
         std::exp(-(9.51 - 4.8 * logBeta + 0.198 * logBeta * logBeta) * 1e-6 * std::pow(d, 1.13));
 
     // Attenuation per radian inside the structure and the angular distance corrected for the
-    // site shielding, eqs. (51) and (52).
+    // site shielding, eqs. (51), (52) and (52a). gamma_d = 5e-5 ae f^(1/3) dB/mrad is
+    // 0.05 ae f^0.333 dB/rad.
     const double gammaD = 0.05 * ae * std::pow(f, DuctingFrequencyExponent);
     const double thetaPrime = d / ae + Smaller(params.thetaT, ShieldingAnglePerKm * params.dlt) +
                               Smaller(params.thetaR, ShieldingAnglePerKm * params.dlr);
 
+    // Gas over the path, Ag of eq. (46), at rho = 7.5 + 2.5 omega g/m3 (P.452 §4.1).
     const double ag = GasSpecificAttenuation(f, LandSeaWaterVapour(params.omega)) * d;
-    return {af, gammaD * thetaPrime, ag, beta, gamma, 1.2 + 0.0037 * d};
+    return {af, gammaD * thetaPrime, ag, beta, gamma, 1.2 + 0.0037 * d}; // slope of eq. (53)
 }
 
 double p452::DuctingAt(const DuctingTerms& terms, double p) {

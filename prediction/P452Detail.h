@@ -12,40 +12,56 @@
 
 namespace p452 {
 
-// Mean earth radius of the prediction, km (the path geometry uses its own radius).
+// The method's edition and the way the code cites it: prediction/README.md.
+
+// Mean earth radius of the prediction, km: ae = 6371 k, P.452 eqs. (6a), (6b). (The path
+// geometry uses its own radius.)
 inline constexpr double MeanEarthRadiusKm = 6371.0;
-// Wavelength in km times frequency in GHz (speed of light, rounded as the method has it).
+// Wavelength in km times frequency in GHz, km GHz: c / 1e9 Hz with the speed of light,
+// 299 792 km/s, rounded to four figures.
 inline constexpr double WavelengthKmGHz = 0.0002998;
 // Radius of the first Fresnel zone, m, is this times sqrt(d1 d2 / (f d)) with km and GHz.
+// The method's own figure: sqrt(1000 lambda) with lambda = 0.2998 m at 1 GHz gives 17.31
+// (usually rounded to 17.32); 17.392 is kept for identical results.
 inline constexpr double FresnelRadiusCoefficient = 17.392;
-// Free-space loss at 1 GHz over 1 km, dB.
+// Free-space loss at 1 GHz over 1 km, dB (P.452 §4.1): 20 log10(4 pi 1e12 / c) = 92.45 with
+// c in m/s, rounded to 92.5 in this method.
 inline constexpr double FreeSpaceLossAt1GHz1KmDb = 92.5;
-// Constant of the fixed coupling loss of ducting, dB.
+// Constant of the fixed coupling loss of ducting, dB: P.452 eq. (47).
 inline constexpr double DuctingCouplingDb = 102.45;
-// Frequency exponent of the ducting site shielding and attenuation per radian (not 1/3).
+// Frequency exponent of the ducting site shielding and attenuation per radian, P.452 eqs.
+// (48) and (51): f^(1/3) there, 0.333 in this method (not exactly one third).
 inline constexpr double DuctingFrequencyExponent = 0.333;
-// Knife-edge parameter at and below which an edge costs nothing.
+// Knife-edge parameter at and below which an edge costs nothing, P.452 §4.2: J(nu) = 0 for
+// nu <= -0.78.
 inline constexpr double KnifeEdgeThreshold = -0.78;
-// Range of probabilities the inverse normal works on.
+// Range of probabilities the inverse normal works on; x is clamped to it. Abramowitz &
+// Stegun 26.2.23 is stated for 0 < x <= 0.5.
 inline constexpr double InverseNormalMin = 1e-6;
 inline constexpr double InverseNormalMax = 0.5;
-// Effective earth-radius factor standing for the beta0 % of time of anomalous refraction.
+// Effective earth-radius factor kb standing for the beta0 % of time of anomalous
+// refraction, P.452 eq. (6b): kb = 3.
 inline constexpr double AnomalousKFactor = 3.0;
-// The median time percentage; percentages above it are treated as it by the diffraction.
+// The median time percentage, %; percentages above it are treated as it by the diffraction
+// (P.452 §4.2).
 inline constexpr double MedianPercentage = 50.0;
-// Ducting enters the trans-horizon total only on paths longer than this, km.
+// Ducting enters the trans-horizon total only on paths longer than this, km (this method's
+// rule for the power sum).
 inline constexpr double DuctingMinPathKm = 20.0;
-// A profile must be longer than this to be predicted, km.
+// A profile must be longer than this to be predicted, km (a guard of the driver, not of
+// P.452).
 inline constexpr double MinPathKm = 0.0001;
-// k50 = RefractivityCeiling / (RefractivityCeiling - deltaN).
+// k50 = RefractivityCeiling / (RefractivityCeiling - deltaN), P.452 eq. (5); N-units/km.
+// 157 is about 1e6 / 6371 km: the lapse rate at which the ray curves with the earth.
 inline constexpr double RefractivityCeiling = 157.0;
-// Water vapour density of the troposcatter gas absorption, g/m3.
+// Water vapour density of the troposcatter gas absorption, g/m3 (P.452 §4.3: rho = 3).
 inline constexpr double TroposcatterWaterVapour = 3.0;
-// Horizon angle, rad per km of horizon distance, below which a site is not shielded
-// (0.1 mrad/km).
+// Horizon angle, rad per km of horizon distance, below which a site is not shielded:
+// 0.1 mrad/km, P.452 eqs. (48a) and (52a).
 inline constexpr double ShieldingAnglePerKm = 0.0001;
 
-// Water vapour density of the line-of-sight, diffraction and ducting gas absorption, g/m3.
+// Water vapour density of the line-of-sight, diffraction and ducting gas absorption, g/m3:
+// rho = 7.5 + 2.5 omega, P.452 §4.1.
 inline double LandSeaWaterVapour(double omega) {
     return 7.5 + 2.5 * omega;
 }

@@ -1,6 +1,9 @@
 // The prediction driver: prepares the working profile, analyses the path once, and for
 // every time percentage computes the loss of each mechanism that applies to the path class
 // and combines them into the basic transmission loss not exceeded for that percentage.
+// The overall prediction of P.452 in its 1990s form: the path class picks the mechanisms
+// and a trans-horizon path takes their power sum, with no blending between classes.
+// (Edition and citations: prediction/README.md.)
 
 #include "prediction/P452.h"
 #include "prediction/P452Detail.h"
@@ -12,6 +15,9 @@
 
 using namespace p452;
 
+// Power sum of the trans-horizon mechanisms, P.452 overall prediction (1990s form):
+// Lb = -5 log10(10^(-0.2 Lbd) + 10^(-0.2 Lbs) + 10^(-0.2 Lba)), dB, the ducting term only on
+// paths longer than 20 km.
 double CombineTransHorizonLosses(double diffraction, double troposcatter, double ducting,
                                  double d) {
     double sum = std::pow(10.0, -0.2 * diffraction) + std::pow(10.0, -0.2 * troposcatter);
@@ -26,7 +32,7 @@ PathClass p452::PredictOverGround(std::span<const double> distanceKm,
                                   std::vector<double> groundHeightM, const LinkParameters& link,
                                   std::span<const double> percentages, const LossOutputs& out,
                                   PathParameters* analysis) {
-    const double k50 = RefractivityCeiling / (RefractivityCeiling - link.deltaN);
+    const double k50 = RefractivityCeiling / (RefractivityCeiling - link.deltaN); // eq. (5)
     if (distanceKm.size() < 2 || groundHeightM.size() != distanceKm.size() ||
         distanceKm.size() > static_cast<std::size_t>(INT_MAX)) {
         return PathClass::Failed;
@@ -89,14 +95,14 @@ PathClass p452::PredictOverGround(std::span<const double> distanceKm,
         out.troposcatter[i] = 0;
         out.ducting[i] = 0;
         switch (pathClass) {
-        case PathClass::LineOfSight:
+        case PathClass::LineOfSight: // Lb = Lb0p, P.452 §4.1
             out.total[i] = out.lineOfSight[i];
             break;
-        case PathClass::SubPathDiffraction:
+        case PathClass::SubPathDiffraction: // Lb = Lb0p + Ldp, P.452 §4.1 and §4.2
             out.diffraction[i] = diffraction->At(p, params.beta0);
             out.total[i] = out.lineOfSight[i] + out.diffraction[i];
             break;
-        case PathClass::TransHorizon:
+        case PathClass::TransHorizon: // Lbd (§4.2), Lbs (eq. (45)), Lba (eq. (46)), power sum
             out.diffraction[i] =
                 TransHorizonDiffractionAt(transHorizon, diffraction->At(p, params.beta0), logRatio);
             out.troposcatter[i] = TroposcatterAt(troposcatter, logRatio);

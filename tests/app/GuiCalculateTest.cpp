@@ -4,7 +4,8 @@
 // stages that end early ("GTOPO30 Problem", "Could not load or display bitmap", a tile
 // header that cannot be read, an invalid location, no tiles at all).
 //
-// Most cases run over a tiny UKMAP tile written by the test, whose heights are known:
+// Most cases run over the tiny UKMAP tile of tests/common/CalcTestTile.h, whose heights are
+// known:
 //   nodes half a degree apart from 54 N 2 W to 50 N 2 E (9 x 9);
 //   54 N .. 52 N: 2 W .. 1 W 100 m, 0.5 W .. 0.5 E 1 m, 1 E .. 2 E sea (-9999);
 //   51.5 N .. 50 N: -9998 m.
@@ -19,6 +20,7 @@
 #include "Dialogs.h"
 #include "Numedit.h"
 #include "Profile.h"
+#include "tests/common/CalcTestTile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,8 +36,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -92,26 +92,6 @@ protected:
         return replacement ? replacement(request) : TMainForm::Run(request);
     }
 };
-
-void WriteTile(const QString& folder, const std::string& headerExtra = "") {
-    constexpr int n = 9;
-    std::ofstream hdr(QDir(folder).filePath("UKMAP.HDR").toStdString());
-    hdr << "NROWS 9\nNCOLS 9\nTOTALROWBYTES 18\nNODATA -9999\nULXMAP -2\nULYMAP 54\n"
-           "XDIM 0.5\nYDIM 0.5\n"
-        << headerExtra;
-    std::ofstream dem(QDir(folder).filePath("UKMAP.DEM").toStdString(), std::ios::binary);
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            std::int16_t h = -9998;
-            if (r <= 4) {
-                h = c <= 2 ? 100 : c <= 5 ? 1 : -9999;
-            }
-            const auto bits = static_cast<std::uint16_t>(h);
-            dem.put(static_cast<char>(bits >> 8));
-            dem.put(static_cast<char>(bits & 0xFF));
-        }
-    }
-}
 
 QStringList Lines(const QListWidget* list) {
     QStringList lines;
@@ -192,7 +172,7 @@ protected:
     // The synthetic tile and the path along 53 N.
     void OpenSynthetic(const std::string& headerExtra = "") {
         ASSERT_TRUE(tiles_.isValid());
-        WriteTile(tiles_.path(), headerExtra);
+        calc_test::WriteTile(tiles_.path().toStdString(), headerExtra);
         Open(tiles_.path());
         SetPath("53N 1.5W", "53N 0W");
     }
@@ -672,7 +652,7 @@ TEST_F(CalculateTest, RunsThatChangeNothing) {
          false},
         {"tile header",
          [this] {
-             WriteTile(tiles_.path(), "NROWS abc\n");
+             calc_test::WriteTile(tiles_.path().toStdString(), "NROWS abc\n");
              form_->BitBtn1->click();
          },
          true},

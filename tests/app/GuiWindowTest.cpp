@@ -81,20 +81,9 @@ protected:
     std::unique_ptr<RecordingForm> form_;
 };
 
-struct FieldDefault {
-    const char* name;
-    const char* text; // the text SetValue writes for the default
-    double min, max;
-    int decimals;
-    bool integerEdit;
-};
-// The fields with their defaults and limits as the window's layout gives them.
-const FieldDefault FieldDefaults[] = {
-    {"FREQ", "1.2968", 0.7, 30, 3, false}, {"TX_G", "20.0", 0, 1000, 1, false},
-    {"RX_G", "20.0", 0, 1000, 1, false},   {"TX_H", "15", 0, 30, 0, true},
-    {"RX_H", "8", 0, 30, 0, true},         {"N_O", "320", 0, 1000, 3, false},
-    {"WVD", "7.5", 0, 1000, 3, false},     {"Kfact", "1.333", 0.1, 10000, 3, false},
-};
+// The text each numeric field shows at start-up, in the order of NumericFields: its default
+// as the field writes it with its decimals.
+const char* const DefaultTexts[] = {"1.2968", "20.0", "20.0", "15", "8", "320", "7.5", "1.333"};
 
 TEST(WindowStartUp, BeforeTheFirstActivation) {
     MessageRecorder recorder;
@@ -122,15 +111,18 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     }
     EXPECT_EQ(form.PageControl->currentWidget(), form.InputPage);
 
-    for (const FieldDefault& d : FieldDefaults) {
-        SCOPED_TRACE(d.name);
-        auto* edit = form.findChild<TNumEdit*>(d.name);
+    // Every numeric field follows the one field table: limits, decimals, whole numbers.
+    ASSERT_EQ(std::size(DefaultTexts), NumericFields.size());
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        const NumericField& f = NumericFields[i];
+        SCOPED_TRACE(f.control);
+        auto* edit = form.findChild<TNumEdit*>(f.control);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), d.text);
-        EXPECT_EQ(edit->Min(), d.min);
-        EXPECT_EQ(edit->Max(), d.max);
-        EXPECT_EQ(edit->Decimals(), d.decimals);
-        EXPECT_EQ(edit->IntegerEdit(), d.integerEdit);
+        EXPECT_EQ(edit->text(), DefaultTexts[i]);
+        EXPECT_EQ(edit->Min(), f.min);
+        EXPECT_EQ(edit->Max(), f.max);
+        EXPECT_EQ(edit->Decimals(), f.decimals);
+        EXPECT_EQ(edit->IntegerEdit(), f.wholeNumber);
     }
     EXPECT_TRUE(form.ProfilePage->isAncestorOf(form.Kfact));
     EXPECT_TRUE(form.GroupBox2->isAncestorOf(form.WVD));
@@ -177,8 +169,12 @@ TEST(WindowLocale, TheFieldsUseTheLocalesSeparator) {
     form.FREQ->setText("2,4");
     const CalcInputs in = form.ReadInputs();
     EXPECT_EQ(in.frequency, 2.4);
-    EXPECT_EQ(in.waterVapour, 7.5);
-    EXPECT_EQ(in.kFactor, 1.333);
+    for (const NumericField& f : NumericFields) {
+        if (f.member != &CalcInputs::frequency) {
+            SCOPED_TRACE(f.control);
+            EXPECT_EQ(in.*f.member, f.defaultValue) << "the other fields read their defaults";
+        }
+    }
     EXPECT_TRUE(form.CheckNumericFields());
     QLocale::setDefault(saved);
     EXPECT_TRUE(recorder.messages.isEmpty());
@@ -192,14 +188,11 @@ TEST_F(WindowTest, FirstActivationPutsTheExamplesAndCalculatesOnce) {
     EXPECT_EQ(in.startText, "53.0 N 2.2 W");
     EXPECT_EQ(in.endText, "51.5N 1.2 W");
     EXPECT_EQ(in.locationFormat, LocatorFormat::Degrees);
-    EXPECT_EQ(in.frequency, 1.2968);
-    EXPECT_EQ(in.txGain, 20);
-    EXPECT_EQ(in.rxGain, 20);
-    EXPECT_EQ(in.txMast, 15);
-    EXPECT_EQ(in.rxMast, 8);
-    EXPECT_EQ(in.surfaceRefractivity, 320);
-    EXPECT_EQ(in.waterVapour, 7.5);
-    EXPECT_EQ(in.kFactor, 1.333);
+    // The numeric inputs of the first run are the defaults of the field table.
+    for (const NumericField& f : NumericFields) {
+        SCOPED_TRACE(f.control);
+        EXPECT_EQ(in.*f.member, f.defaultValue);
+    }
     EXPECT_TRUE(in.metric);
     EXPECT_FALSE(in.flatEarth);
     EXPECT_FALSE(in.showMechanisms);

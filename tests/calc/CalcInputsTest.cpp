@@ -8,38 +8,29 @@
 
 namespace {
 
-struct FieldRow {
-    const char* control;
-    const char* option;
-    double defaultValue;
-    double min;
-    double max;
-    int decimals;
-    bool wholeNumber;
-};
-
-TEST(CalcInputs, NumericFieldsMatchTheWindowsFields) {
-    // The window's numeric fields with their defaults and limits.
-    const FieldRow rows[] = {
-        {"FREQ", "freq", 1.2968, 0.7, 30, 3, false}, {"TX_G", "tx-gain", 20, 0, 1000, 1, false},
-        {"RX_G", "rx-gain", 20, 0, 1000, 1, false},  {"TX_H", "tx-mast", 15, 0, 30, 0, true},
-        {"RX_H", "rx-mast", 8, 0, 30, 0, true},      {"N_O", "n0", 320, 0, 1000, 3, false},
-        {"WVD", "wvd", 7.5, 0, 1000, 3, false},      {"Kfact", "k", 1.333, 0.1, 10000, 3, false},
-    };
-    ASSERT_EQ(std::size(rows), NumericFields.size());
+TEST(CalcInputs, TheRecordTakesItsDefaultsFromTheFieldTable) {
+    // NumericFields is the one place of the defaults, limits and decimals; the record's own
+    // initial values must agree with it, and every default must pass its own field's check.
+    // (The values themselves are checked where they show: the limits in the messages below,
+    // the defaults as the window's fields write them in test_gui.)
     const CalcInputs defaults;
+    for (const NumericField& f : NumericFields) {
+        SCOPED_TRACE(f.control);
+        EXPECT_EQ(defaults.*f.member, f.defaultValue);
+        EXPECT_EQ(CheckNumericField(f, f.defaultValue), "");
+        EXPECT_LT(f.min, f.max);
+        if (f.wholeNumber) {
+            EXPECT_EQ(f.decimals, 0) << "a whole-number field shows no decimals";
+        }
+    }
+    // Each field has its own control, option and record member.
     for (std::size_t i = 0; i < NumericFields.size(); ++i) {
-        const NumericField& f = NumericFields[i];
-        const FieldRow& r = rows[i];
-        SCOPED_TRACE(r.control);
-        EXPECT_STREQ(f.control, r.control);
-        EXPECT_STREQ(f.option, r.option);
-        EXPECT_EQ(f.defaultValue, r.defaultValue);
-        EXPECT_EQ(defaults.*f.member, r.defaultValue);
-        EXPECT_EQ(f.min, r.min);
-        EXPECT_EQ(f.max, r.max);
-        EXPECT_EQ(f.decimals, r.decimals);
-        EXPECT_EQ(f.wholeNumber, r.wholeNumber);
+        for (std::size_t j = i + 1; j < NumericFields.size(); ++j) {
+            SCOPED_TRACE(std::string(NumericFields[i].control) + " / " + NumericFields[j].control);
+            EXPECT_STRNE(NumericFields[i].control, NumericFields[j].control);
+            EXPECT_STRNE(NumericFields[i].option, NumericFields[j].option);
+            EXPECT_NE(NumericFields[i].member, NumericFields[j].member);
+        }
     }
     EXPECT_EQ(defaults.startText, "STARTLOC");
     EXPECT_EQ(defaults.endText, "ENDLOC");

@@ -17,7 +17,6 @@
 
 namespace fs = std::filesystem;
 using calc_test::ReadAll;
-using calc_test::TempDir;
 using calc_test::WriteTile;
 
 namespace {

@@ -23,7 +23,6 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using calc_test::ReadAll;
-using calc_test::TempDir;
 using calc_test::WriteTile;
 using nlohmann::json;
 

@@ -6,12 +6,6 @@
 
 namespace {
 
-// Maidenhead step sizes in degrees, as the locator system defines them.
-constexpr double SubLon = 0.0833333333333333;
-constexpr double SubLat = 0.0416666666666667;
-constexpr double ExtLon = 0.0083333333333333;
-constexpr double ExtLat = 0.0041666666666667;
-
 struct MaidenheadCase {
     const char* text;
     double lat;
@@ -20,33 +14,37 @@ struct MaidenheadCase {
 };
 
 TEST(LocatorMaidenhead, ValidTextsGiveTheirPoint) {
+    // Steps in degrees of longitude x latitude: field 20 x 10 (letters from A, from 180 W
+    // and 90 S), square 2 x 1, sub-square 1/12 x 1/24 (letters from A), extended square
+    // 1/120 x 1/240; an eight-character locator stands for the centre of its extended square.
+    // Hand values as exact fractions; tolerance 1e-9 degree (0.1 mm), the program's steps
+    // being written to 16 significant digits.
     const MaidenheadCase cases[] = {
-        // J=9 O=14 3 0 E=4 M=12, then the centre of sub-square 5 5.
-        {"JO30EM55", -90 + 14 * 10 + 0 * 1 + 12 * SubLat + 5 * ExtLat + ExtLat * 0.5,
-         -180 + 9 * 20 + 3 * 2 + 4 * SubLon + 5 * ExtLon + ExtLon * 0.5, "JO30EM55"},
-        // Six characters: five steps in, not five and a half.
-        {"jo30em", -90 + 14 * 10 + 0 * 1 + 12 * SubLat + 5 * ExtLat,
-         -180 + 9 * 20 + 3 * 2 + 4 * SubLon + 5 * ExtLon, "JO30EM55"},
-        // Four characters become JO30IL and then five steps: I=8, L=11.
-        {"JO30", -90 + 14 * 10 + 0 * 1 + 11 * SubLat + 5 * ExtLat,
-         -180 + 9 * 20 + 3 * 2 + 8 * SubLon + 5 * ExtLon, "JO30IL55"},
-        // K=10 N=13 0 9 C=2 E=4 5 5: about 20.2 E, 49.2 N.
-        {"KN09CE55", -90 + 13 * 10 + 9 * 1 + 4 * SubLat + 5 * ExtLat + ExtLat * 0.5,
-         -180 + 10 * 20 + 0 * 2 + 2 * SubLon + 5 * ExtLon + ExtLon * 0.5, "KN09CE55"},
-        {"AA00AA00", -90 + ExtLat * 0.5, -180 + ExtLon * 0.5, "AA00AA00"},
+        // J=9 O=14 3 0 E=4 M=12 5 5: lat -90 + 140 + 0 + 12/24 + 5/240 + 1/480 = 24251/480,
+        // lon -180 + 180 + 6 + 4/12 + 5/120 + 1/240 = 1531/240.
+        {"JO30EM55", 50.5229166667, 6.3791666667, "JO30EM55"},
+        // Six characters: five steps in, not five and a half: 50 + 12/24 + 5/240 = 2425/48,
+        // 6 + 4/12 + 5/120 = 51/8.
+        {"jo30em", 50.5208333333, 6.3750000000, "JO30EM55"},
+        // Four characters become JO30IL and then five steps: I=8, L=11: 50 + 11/24 + 5/240 =
+        // 2423/48, 6 + 8/12 + 5/120 = 161/24.
+        {"JO30", 50.4791666667, 6.7083333333, "JO30IL55"},
+        // K=10 N=13 0 9 C=2 E=4 5 5: 49 + 4/24 + 11/480 = 23611/480, 20 + 2/12 + 11/240 =
+        // 1617/80, about 49.2 N 20.2 E.
+        {"KN09CE55", 49.1895833333, 20.2125000000, "KN09CE55"},
+        // The south-west corner square: -90 + 1/480, -180 + 1/240.
+        {"AA00AA00", -89.9979166667, -179.9958333333, "AA00AA00"},
     };
+    constexpr double ToleranceDeg = 1e-9;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CLocator loc(c.text);
         ASSERT_TRUE(loc.IsValid());
-        EXPECT_DOUBLE_EQ(loc.GetLatitude(), c.lat);
-        EXPECT_DOUBLE_EQ(loc.GetLongitude(), c.lon);
+        EXPECT_NEAR(loc.GetLatitude(), c.lat, ToleranceDeg);
+        EXPECT_NEAR(loc.GetLongitude(), c.lon, ToleranceDeg);
         EXPECT_EQ(loc.AsText(LocatorFormat::Maidenhead), c.formatted);
         EXPECT_EQ(CLocator(c.text, LocatorFormat::Maidenhead).GetLatitude(), loc.GetLatitude());
     }
-    CLocator kn("KN09CE55");
-    EXPECT_NEAR(kn.GetLatitude(), 49.2, 0.05);
-    EXPECT_NEAR(kn.GetLongitude(), 20.2, 0.05);
 }
 
 TEST(LocatorMaidenhead, MalformedTextsAreInvalid) {

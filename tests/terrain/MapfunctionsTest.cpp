@@ -1,4 +1,4 @@
-#include "TileFixture.h"
+#include "tests/common/TileFixture.h"
 
 #include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"

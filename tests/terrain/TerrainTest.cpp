@@ -1,4 +1,4 @@
-#include "TileFixture.h"
+#include "tests/common/TileFixture.h"
 
 #include "geo/Locator.h"
 #include "terrain/Terrain.h"

@@ -8,13 +8,20 @@
 #include <sstream>
 #include <stdexcept>
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "terrain-XXXXXX").string();
+namespace {
+
+std::filesystem::path MakeTempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "morrowen-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }
-    path = pattern;
+    return pattern;
 }
+
+} // namespace
+
+TempDir::TempDir() : path(MakeTempDir()) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;

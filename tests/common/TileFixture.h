@@ -1,21 +1,25 @@
 #pragma once
 
+// The one tile-writing fixture of the tests (terrain, the Calculate run, the command line
+// and the window): a temporary folder and tiles written from a grid of samples.
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed with its contents.
+// A fresh directory of its own under the system's temporary directory, removed with its
+// contents.
 class TempDir {
 public:
     TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     ~TempDir();
-    const std::string& Path() const { return path; }
-    std::string File(const std::string& name) const { return path + "/" + name; }
+    std::string Path() const { return path.string(); }
+    std::string File(const std::string& name) const { return (path / name).string(); }
 
-private:
-    std::string path;
+    const std::filesystem::path path;
 };
 
 // A tile grid: header values and samples (row-major, north row first).
