@@ -115,6 +115,9 @@ public:
     // with reason set when it cannot serve heights; files gets the dataset's other files.
     static std::shared_ptr<Raster> Open(const std::string& path, std::string& reason);
     ~Raster() {
+        for (int k = 0; k < heldCount; ++k) {
+            held[static_cast<std::size_t>(k)].block->DropLock();
+        }
         if (dataset != nullptr) {
             GDALClose(GDALDataset::ToHandle(dataset));
         }
@@ -133,30 +136,16 @@ public:
     };
     bool Locate(double lat, double lon, Position& p);
 
-    // The sample blocks of one lookup, locked in GDAL's cache until the lookup ends.
-    class Blocks {
-    public:
-        Blocks() = default;
-        ~Blocks() {
-            for (int k = 0; k < count; ++k) {
-                held[static_cast<std::size_t>(k)]->DropLock();
-            }
-        }
-        Blocks(const Blocks&) = delete;
-        Blocks& operator=(const Blocks&) = delete;
-
-    private:
-        friend class Raster;
-        std::array<GDALRasterBlock*, 4> held{};
-        std::array<int, 4> bx{};
-        std::array<int, 4> by{};
-        int count = 0;
-    };
-
     bool OnGrid(int row, int col) const { return row >= 0 && row < rows && col >= 0 && col < cols; }
     // The height at an on-grid node in metres; false when the node holds no data. Throws
     // GdalSourceError when its block cannot be read.
-    bool Sample(int row, int col, Blocks& blocks, double& metres);
+    bool Sample(int row, int col, double& metres);
+    // The two halves of Sample: the sample's address in its block (locked in the cache; valid
+    // while the mutex is held and until MaxHeld other blocks have been asked for), and its
+    // height. A lookup asks for all its blocks before it reads any sample, so that the reads
+    // of samples not in the processor's cache overlap.
+    const void* Locked(int row, int col);
+    bool Decode(const void* sample, double& metres) const;
     // Coordinates of a node (on the grid or beyond it) in the raster's system.
     void NodeXY(int row, int col, double& x, double& y) const;
     // Raster coordinates to degrees and back; false when the projection fails. ToXY gives, for a
@@ -178,10 +167,13 @@ private:
     GDALDataset* dataset = nullptr;
     GDALRasterBand* band = nullptr;
     GDALDataType type = GDT_Unknown;
+    std::size_t sampleBytes = 0;
     int rows = 0;
     int cols = 0;
     int blockX = 1;
     int blockY = 1;
+    int shiftX = -1; // log2 of blockX (or of a power of two not below cols); -1: none
+    int shiftY = -1;
     std::array<double, 6> gt{};  // pixel -> raster coordinates
     std::array<double, 6> inv{}; // raster coordinates -> pixel
     bool direct = false;         // geographic degrees from Greenwich: no transform
@@ -193,6 +185,22 @@ private:
     double scale = 1;
     double offset = 0;
     double unitMetres = 1;
+    // The blocks read last, kept locked in GDAL's cache from one lookup to the next (a profile
+    // reads the same few blocks again and again). One lookup may need four blocks (a cell at a
+    // block corner) and reads its samples only after it has asked for all of them, so four is
+    // the least that keeps its sample addresses valid. They count towards GDAL's cache size
+    // but cannot be flushed while held (up to four blocks per raster that has been read).
+    static constexpr int MaxHeld = 4;
+    struct Held {
+        GDALRasterBlock* block = nullptr;
+        int bx = 0;
+        int by = 0;
+        std::uint64_t used = 0; // the tick of its last use
+    };
+    GDALRasterBlock* Block(int bx, int by);
+    std::array<Held, MaxHeld> held{};
+    int heldCount = 0;
+    std::uint64_t tick = 0;
     bool prefilter = false; // MayCover uses the outline's bounds
     double boxLatMin = 0, boxLatMax = 0, boxLonMin = 0, boxLonMax = 0;
 };
@@ -248,6 +256,7 @@ std::string GdalTerrainSource::Raster::Prepare() {
     if (GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBytes(type) <= 0) {
         return std::string("band 1 holds ") + GDALGetDataTypeName(type) + " values, not heights";
     }
+    sampleBytes = static_cast<std::size_t>(GDALGetDataTypeSizeBytes(type));
     cols = dataset->GetRasterXSize();
     rows = dataset->GetRasterYSize();
     if (cols < 1 || rows < 1) {
@@ -257,6 +266,17 @@ std::string GdalTerrainSource::Raster::Prepare() {
     if (blockX < 1 || blockY < 1) {
         return "has no valid block size";
     }
+    auto shiftFor = [](int size, int extent) {
+        for (int k = 0; k < 31; ++k) {
+            // A block as wide as the grid (or wider) holds every column at index 0.
+            if ((1 << k) == size || (size >= extent && (1 << k) >= extent)) {
+                return k;
+            }
+        }
+        return -1;
+    };
+    shiftX = shiftFor(blockX, cols);
+    shiftY = shiftFor(blockY, rows);
     if (dataset->GetGeoTransform(gt.data()) != CE_None) {
         return "has no geotransform";
     }
@@ -473,44 +493,62 @@ void GdalTerrainSource::Raster::NodeXY(int row, int col, double& x, double& y) c
     y = gt[3] + px * gt[4] + py * gt[5];
 }
 
-bool GdalTerrainSource::Raster::Sample(int row, int col, Blocks& blocks, double& metres) {
-    const int bx = col / blockX;
-    const int by = row / blockY;
-    GDALRasterBlock* block = nullptr;
-    for (int k = 0; k < blocks.count; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        if (blocks.bx[i] == bx && blocks.by[i] == by) {
-            block = blocks.held[i];
-            break;
+GDALRasterBlock* GdalTerrainSource::Raster::Block(int bx, int by) {
+    ++tick;
+    int oldest = 0;
+    for (int k = 0; k < heldCount; ++k) {
+        Held& h = held[static_cast<std::size_t>(k)];
+        if (h.bx == bx && h.by == by) {
+            h.used = tick;
+            return h.block;
+        }
+        if (h.used < held[static_cast<std::size_t>(oldest)].used) {
+            oldest = k;
         }
     }
+    // A block in GDAL's cache comes without a read; only a read can fail and report.
+    GDALRasterBlock* block = band->TryGetLockedBlockRef(bx, by);
     if (block == nullptr) {
-        {
-            const QuietGdal quiet;
-            block = band->GetLockedBlockRef(bx, by);
-            if (block == nullptr || block->GetDataRef() == nullptr) {
-                if (block != nullptr) {
-                    block->DropLock();
-                }
-                throw GdalSourceError(
-                    info.name + ": the sample block at column " + std::to_string(bx * blockX) +
-                    ", row " + std::to_string(by * blockY) + " cannot be read" + GdalMessage());
+        const QuietGdal quiet;
+        block = band->GetLockedBlockRef(bx, by);
+        if (block == nullptr || block->GetDataRef() == nullptr) {
+            if (block != nullptr) {
+                block->DropLock();
             }
+            throw GdalSourceError(info.name + ": the sample block at column " +
+                                  std::to_string(bx * blockX) + ", row " +
+                                  std::to_string(by * blockY) + " cannot be read" + GdalMessage());
         }
-        if (blocks.count == static_cast<int>(blocks.held.size())) {
-            // Never reached by one lookup (at most four nodes); kept for safety.
-            blocks.held[0]->DropLock();
-            blocks.count = 0;
-        }
-        const auto i = static_cast<std::size_t>(blocks.count++);
-        blocks.held[i] = block;
-        blocks.bx[i] = bx;
-        blocks.by[i] = by;
     }
-    const void* data = block->GetDataRef();
+    Held* slot = nullptr;
+    if (heldCount < MaxHeld) {
+        slot = &held[static_cast<std::size_t>(heldCount++)];
+    } else {
+        slot = &held[static_cast<std::size_t>(oldest)];
+        slot->block->DropLock();
+    }
+    *slot = {block, bx, by, tick};
+    return block;
+}
+
+const void* GdalTerrainSource::Raster::Locked(int row, int col) {
+    // Block sizes are mostly powers of two (or whole rows), so a shift spares a division.
+    const int bx = shiftX >= 0 ? col >> shiftX : col / blockX;
+    const int by = shiftY >= 0 ? row >> shiftY : row / blockY;
+    GDALRasterBlock* block = Block(bx, by);
     const std::size_t k =
         static_cast<std::size_t>(row - by * blockY) * static_cast<std::size_t>(blockX) +
         static_cast<std::size_t>(col - bx * blockX);
+    return static_cast<const unsigned char*>(block->GetDataRef()) + k * sampleBytes;
+}
+
+bool GdalTerrainSource::Raster::Sample(int row, int col, double& metres) {
+    return Decode(Locked(row, col), metres);
+}
+
+bool GdalTerrainSource::Raster::Decode(const void* sample, double& metres) const {
+    const void* data = sample;
+    constexpr std::size_t k = 0;
     double v = 0;
     switch (type) {
     case GDT_Int16:
@@ -683,8 +721,7 @@ bool GdalTerrainSource::ServeNearest(Raster& raster, double lat, double lon, boo
         row = static_cast<int>(std::floor(p.qy));
         col = static_cast<int>(std::floor(p.qx));
         if (raster.OnGrid(row, col)) {
-            Raster::Blocks blocks;
-            return raster.Sample(row, col, blocks, out.metres);
+            return raster.Sample(row, col, out.metres);
         }
         // In the half-cell strip along the north and west edges that node lies beyond this
         // raster: an adjacent one may hold it.
@@ -702,8 +739,7 @@ bool GdalTerrainSource::ServeNearest(Raster& raster, double lat, double lon, boo
     }
     // None does: row or column 0 of this raster serves the strip.
     const std::lock_guard<std::mutex> lock(raster.mutex);
-    Raster::Blocks blocks;
-    return raster.Sample(std::max(row, 0), std::max(col, 0), blocks, out.metres);
+    return raster.Sample(std::max(row, 0), std::max(col, 0), out.metres);
 }
 
 bool GdalTerrainSource::CornerFromOthers(Raster& self, double lat, double lon, double& value,
@@ -722,8 +758,7 @@ bool GdalTerrainSource::CornerFromOthers(Raster& self, double lat, double lon, d
         // (the grid position is at least -0.5 inside the raster; truncation toward zero).
         const int row = static_cast<int>(p.qy);
         const int col = static_cast<int>(p.qx);
-        Raster::Blocks blocks;
-        if (!other.OnGrid(row, col) || !other.Sample(row, col, blocks, value)) {
+        if (!other.OnGrid(row, col) || !other.Sample(row, col, value)) {
             continue;
         }
         double x = 0, y = 0;
@@ -738,15 +773,16 @@ bool GdalTerrainSource::CornerFromOthers(Raster& self, double lat, double lon, d
 
 bool GdalTerrainSource::ServeInterpolated(Raster& raster, double lat, double lon, bool& covered,
                                           Lookup& out) const {
+    // Every field is set in the loop below (no zero-filling first: this is the hot path).
     struct Corner {
-        bool onGrid = false;
-        bool valid = false;
-        double value = 0;
-        double x = 0; // node in the raster's coordinates
-        double y = 0;
-        bool placed = false; // an off-grid corner whose position is known in degrees
-        double lat = 0;
-        double lon = 0;
+        bool onGrid;
+        bool valid;
+        double value;
+        double x; // node in the raster's coordinates
+        double y;
+        bool placed; // an off-grid corner whose position is known in degrees
+        double lat;
+        double lon;
     };
     std::array<Corner, 4> corners; // NW, NE, SW, SE
     Raster::Position p;
@@ -759,17 +795,27 @@ bool GdalTerrainSource::ServeInterpolated(Raster& raster, double lat, double lon
         // The cell around the point: its north-west node is the one at or north-west of it.
         const int row0 = static_cast<int>(std::floor(p.qy));
         const int col0 = static_cast<int>(std::floor(p.qx));
-        Raster::Blocks blocks;
+        std::array<const void*, 4> samples{};
         for (std::size_t k = 0; k < corners.size(); ++k) {
             Corner& c = corners[k];
             const int row = row0 + (k >= 2 ? 1 : 0);
             const int col = col0 + (k % 2 == 1 ? 1 : 0);
             raster.NodeXY(row, col, c.x, c.y);
             c.onGrid = raster.OnGrid(row, col);
+            c.valid = false;
+            c.placed = false;
+            c.value = 0;
+            c.lat = 0;
+            c.lon = 0;
             if (c.onGrid) {
-                c.valid = raster.Sample(row, col, blocks, c.value);
+                samples[k] = raster.Locked(row, col);
             } else {
                 c.placed = raster.ToDegrees(c.x, c.y, c.lat, c.lon);
+            }
+        }
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            if (corners[k].onGrid) {
+                corners[k].valid = raster.Decode(samples[k], corners[k].value);
             }
         }
     }
@@ -794,7 +840,9 @@ bool GdalTerrainSource::ServeInterpolated(Raster& raster, double lat, double lon
         if (!c.valid) {
             continue;
         }
-        double w = raster.diagonal - std::hypot(p.x - c.x, p.y - c.y);
+        const double dx = p.x - c.x;
+        const double dy = p.y - c.y;
+        double w = raster.diagonal - std::sqrt(dx * dx + dy * dy);
         if (!(w >= 0)) {
             w = 0;
         }
