@@ -87,6 +87,9 @@ constexpr Point PlanePoints[] = {
      273 + 3.671601939112937},
     {"interpolated centre of the cell over columns 19 | 20: h(17, 19) + 5", 17.5, 19.5,
      Mode::Interpolated, 281},
+    // rows 15 | 16 and columns 15 | 16: four blocks of a 16 x 16 tiled raster
+    {"interpolated centre of the cell at a block corner: h(15, 15) + 5", 15.5, 15.5,
+     Mode::Interpolated, 100 + 45 + 105 + 5},
 };
 
 void CheckPoints(const GdalTerrainSource& source, const Point* begin, const Point* end) {
@@ -620,6 +623,31 @@ TEST(GdalTerrainSource, RefusesWhatCannotServe) {
             EXPECT_EQ(what.find(c.path), 0u) << what;
         }
     }
+}
+
+// A raster whose file was cut short after its header: the lookup that needs a lost block says
+// which file and block, and the blocks still there keep serving.
+TEST(GdalTerrainSource, UnreadableBlockIsReported) {
+    const TempDir dir;
+    RasterSpec spec = PlaneSpec(256, 256);
+    spec.driver = "COG"; // directory at the start, 128 x 128 tiles after it
+    spec.options = {"BLOCKSIZE=128", "COMPRESS=NONE", "OVERVIEWS=NONE"};
+    const std::string file = dir / "cut.tif";
+    WriteRaster(spec, file);
+    const auto size = std::filesystem::file_size(file);
+    std::filesystem::resize_file(file, size - 3 * 128 * 128 * 2); // keeps the first tile
+    const GdalTerrainSource source(file);
+    try {
+        source.Find(LatAt(200), LonAt(200), Mode::Nearest);
+        ADD_FAILURE() << "no error";
+    } catch (const GdalSourceError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find(file + ": the sample block at column 128, row 128 cannot be read"), 0u)
+            << what;
+    }
+    double m = 0;
+    ASSERT_TRUE(source.Height(LatAt(17), LonAt(18), m, Mode::Nearest));
+    EXPECT_EQ(m, 273);
 }
 
 TEST(GdalTerrainSource, CoordinatesOutOfRange) {
