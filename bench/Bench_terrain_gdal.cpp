@@ -1,8 +1,8 @@
-// 2000 height lookups along a profile: from an SRTM-like 1-second tile (N51W002.hgt, 3601 x 3601
-// nodes, written once by this program with GDAL into a temporary folder) through
-// GdalTerrainSource, against the same points from the repository's regional tiles
-// (runtime/UKMAP) through CGTOPO30. The profile runs from 51.1 N 1.9 W to 51.9 N 1.1 W, inside
-// both.
+// 2000 height lookups along a profile: from an SRTM-like tile N51W002.hgt (written once by this
+// program with GDAL into a temporary folder; argument arcsec: 1 for 3601 x 3601 nodes, 26 MB, or
+// 3 for 1201 x 1201, 2.9 MB) through GdalTerrainSource, against the same points from the
+// repository's regional tile (runtime/UKMAP, 5 minutes of arc) through CGTOPO30. The profile runs
+// from 51.1 N 1.9 W to 51.9 N 1.1 W, inside both.
 //
 //   */Open   the source is open already (as a process-wide store would hold it)
 //   */Cold   each iteration builds a new source first (files opened afresh)
@@ -35,7 +35,7 @@ struct HgtTile {
     std::string dir;
     std::string file;
 
-    HgtTile() {
+    explicit HgtTile(int arcsec) {
         GDALAllRegister();
         std::string pattern =
             (std::filesystem::temp_directory_path() / "bench-terrain-gdal-XXXXXX").string();
@@ -44,8 +44,8 @@ struct HgtTile {
         }
         dir = pattern;
         file = dir + "/N51W002.hgt";
-        constexpr int N = 3601;
-        constexpr double Sec = 1.0 / 3600;
+        const int N = 3600 / arcsec + 1;
+        const double Sec = arcsec / 3600.0;
         GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
         std::unique_ptr<GDALDataset> ds(mem->Create("", N, N, 1, GDT_Int16, nullptr));
         double gt[6] = {-2 - Sec / 2, Sec, 0, 52 + Sec / 2, 0, -Sec};
@@ -53,11 +53,11 @@ struct HgtTile {
         OGRSpatialReference wgs84;
         wgs84.importFromEPSG(4326);
         ds->SetSpatialRef(&wgs84);
-        std::vector<std::int16_t> row(N);
+        std::vector<std::int16_t> row(static_cast<std::size_t>(N));
         for (int r = 0; r < N; ++r) {
             for (int c = 0; c < N; ++c) {
                 row[static_cast<std::size_t>(c)] = static_cast<std::int16_t>(
-                    300 * std::sin(r * 0.003) * std::cos(c * 0.0021) + 150);
+                    300 * std::sin(r * Sec * 10.8) * std::cos(c * Sec * 7.56) + 150);
             }
             if (ds->GetRasterBand(1)->RasterIO(GF_Write, 0, r, N, 1, row.data(), N, 1, GDT_Int16, 0,
                                                0, nullptr) != CE_None) {
@@ -77,9 +77,10 @@ struct HgtTile {
     }
 };
 
-const HgtTile& Tile() {
-    static const HgtTile tile;
-    return tile;
+const HgtTile& Tile(const benchmark::State& state) {
+    static const HgtTile oneSecond(1);
+    static const HgtTile threeSeconds(3);
+    return state.range(1) == 3 ? threeSeconds : oneSecond;
 }
 
 struct Profile {
@@ -131,7 +132,7 @@ int RunTiles(CGTOPO30& source, bool interpolate) {
 }
 
 void GdalHgtProfileOpen(benchmark::State& state) {
-    const GdalTerrainSource source(Tile().file);
+    const GdalTerrainSource source(Tile(state).file);
     const Mode mode = ModeOf(state);
     benchmark::DoNotOptimize(RunGdal(source, mode)); // blocks into GDAL's cache
     for (auto _ : state) {
@@ -140,9 +141,8 @@ void GdalHgtProfileOpen(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Points);
 }
 BENCHMARK(GdalHgtProfileOpen)
-    ->ArgName("interpolated")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"interpolated", "arcsec"})
+    ->ArgsProduct({{0, 1}, {1, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 void TilesUkmapProfileOpen(benchmark::State& state) {
@@ -166,7 +166,7 @@ BENCHMARK(TilesUkmapProfileOpen)
 
 void GdalHgtProfileCold(benchmark::State& state) {
     const Mode mode = ModeOf(state);
-    const std::string file = Tile().file;
+    const std::string file = Tile(state).file;
     for (auto _ : state) {
         const GdalTerrainSource source(file);
         benchmark::DoNotOptimize(RunGdal(source, mode));
@@ -174,9 +174,8 @@ void GdalHgtProfileCold(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Points);
 }
 BENCHMARK(GdalHgtProfileCold)
-    ->ArgName("interpolated")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"interpolated", "arcsec"})
+    ->ArgsProduct({{0, 1}, {1, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 void TilesUkmapProfileCold(benchmark::State& state) {
