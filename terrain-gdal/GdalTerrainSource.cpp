@@ -435,6 +435,7 @@ bool GdalTerrainSource::Raster::ToDegrees(double x, double y, double& lat, doubl
         return true;
     }
     double px = x, py = y;
+    const QuietGdal quiet;
     if (!toDegrees->Transform(1, &px, &py) || !std::isfinite(px) || !std::isfinite(py)) {
         return false;
     }
@@ -450,6 +451,7 @@ bool GdalTerrainSource::Raster::ToXY(double lat, double lon, double refX, double
         return true;
     }
     double px = lon, py = lat;
+    const QuietGdal quiet;
     if (!toRaster->Transform(1, &px, &py) || !std::isfinite(px) || !std::isfinite(py)) {
         return false;
     }
@@ -480,6 +482,7 @@ bool GdalTerrainSource::Raster::Locate(double lat, double lon, Position& p) {
         return place(lon, lat) || place(lon + 360, lat) || place(lon - 360, lat);
     }
     double x = lon, y = lat;
+    const QuietGdal quiet; // a point far outside a projection's zone fails quietly
     if (!toRaster->Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) {
         return false;
     }
@@ -711,9 +714,9 @@ bool GdalTerrainSource::ServeNearest(Raster& raster, double lat, double lon, boo
     int row = 0, col = 0;
     double nodeLat = 0, nodeLon = 0;
     bool placed = false;
+    Raster::Position p;
     {
         const std::lock_guard<std::mutex> lock(raster.mutex);
-        Raster::Position p;
         if (!raster.MayCover(lat, lon) || !raster.Locate(lat, lon, p)) {
             return false;
         }
@@ -733,9 +736,18 @@ bool GdalTerrainSource::ServeNearest(Raster& raster, double lat, double lon, boo
     int servedBy = -1;
     if (placed &&
         CornerFromOthers(raster, nodeLat, nodeLon, value, servedLat, servedLon, servedBy)) {
-        out.metres = value;
-        out.source = servedBy;
-        return true;
+        // Taken only when that raster's node lies within a cell diagonal of the point, as the
+        // node of an adjacent tile of the same grid does (a coarser neighbour's node may lie
+        // much further off than this raster's own first row or column).
+        const std::lock_guard<std::mutex> lock(raster.mutex);
+        double x = 0, y = 0;
+        if (raster.ToXY(servedLat, servedLon, p.x, x, y) &&
+            (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) <=
+                raster.diagonal * raster.diagonal * (1 + 1e-9)) {
+            out.metres = value;
+            out.source = servedBy;
+            return true;
+        }
     }
     // None does: row or column 0 of this raster serves the strip.
     const std::lock_guard<std::mutex> lock(raster.mutex);

@@ -21,8 +21,9 @@
 // edge and from its north edge to its south edge (east and south edges excluded).
 // - Nearest: the sample of the node at or north-west of the point. In the half-cell strip along
 //   the raster's north and west edges that node lies beyond the raster: it is taken from the
-//   other rasters as a corner beyond the edge is (below), and where none has it, row or column 0
-//   of this raster serves.
+//   other rasters as a corner beyond the edge is (below) when the node found there lies within
+//   a cell diagonal of the point (an adjacent tile of the same grid), and otherwise row or
+//   column 0 of this raster serves.
 // - Interpolated: the four nodes of the grid cell around the point (north-west, north-east,
 //   south-west, south-east); each weighs the cell diagonal less its distance from the point,
 //   kept within 0 .. diagonal, measured in the raster's own coordinate units; nodes without data

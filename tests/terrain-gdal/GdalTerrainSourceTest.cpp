@@ -511,6 +511,36 @@ TEST(GdalTerrainSource, AdjacentTilesInterpolateAcrossTheirSeams) {
     EXPECT_NEAR(m, 239.74654018101285, HeightTolM);
 }
 
+// West of a fine raster lies a coarse one (cells 4 times as large): in the fine raster's west
+// strip its own column 0 serves, not the coarse node at or north-west of the point, which lies
+// beyond a fine cell's diagonal; the interpolation likewise leaves that node out (weight 0).
+TEST(GdalTerrainSource, CoarseNeighbourDoesNotServeAFineEdge) {
+    const TempDir dir;
+    RasterSpec fine = PlaneSpec(8, 8); // pixel edges from 5 - 1/128 E
+    WriteRaster(fine, dir / "fine.tif");
+    RasterSpec coarse;
+    coarse.cols = 8;
+    coarse.rows = 8;
+    // nodes every 1/16 degree, the east pixel edge on the fine raster's west edge
+    coarse.gt = {Lon0 - Cell / 2 - 8 * Cell * 4, Cell * 4, 0, Lat0 + Cell / 2, 0, -Cell * 4};
+    coarse.height = [](int, int) { return 7000.0; };
+    WriteRaster(coarse, dir / "coarse.tif");
+    const GdalTerrainSource source(dir.Path());
+    ASSERT_EQ(source.Sources().size(), 2u);
+    // Fine grid position (2, -0.3): the fine node (2, 0) holds 100 + 14.
+    const auto nearest = source.Find(LatAt(2), LonAt(-0.3), Mode::Nearest);
+    EXPECT_EQ(nearest.source, 0);
+    EXPECT_EQ(nearest.metres, 114);
+    // Interpolated at (2, -0.25): only the fine column 0 (nodes (2, 0) 114 and (3, 0) 121,
+    // distances 0.25 and sqrt(1.0625) cells, weights 1.164214 and 0.383437:
+    // (132.720 + 46.396) / 1.547651).
+    double m = 0;
+    ASSERT_TRUE(source.Height(LatAt(2), LonAt(-0.25), m, Mode::Interpolated));
+    EXPECT_NEAR(m, 115.73428026102465, HeightTolM);
+    // Beyond the fine raster the coarse one serves.
+    EXPECT_EQ(source.Find(LatAt(2), LonAt(-0.6), Mode::Nearest).metres, 7000);
+}
+
 TEST(GdalTerrainSource, FolderScanSkipsWhatIsNotARaster) {
     const TempDir dir;
     WriteRaster(PlaneSpec(), dir / "plane.tif");
