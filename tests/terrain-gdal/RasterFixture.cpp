@@ -1,0 +1,203 @@
+#include "RasterFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cpl_string.h>
+#include <gdal.h>
+#include <gdal_priv.h>
+#include <gdal_utils.h>
+#include <ogr_spatialref.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace morrowen::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "terrain-gdal-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp failed";
+        std::abort();
+    }
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string TempDir::Sub(const std::string& name) const {
+    const std::string sub = *this / name;
+    std::filesystem::create_directories(sub);
+    return sub;
+}
+
+namespace {
+
+void InitGdal() {
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+} // namespace
+
+void WriteRaster(const RasterSpec& spec, const std::string& path) {
+    InitGdal();
+    const GDALDataType type = GDALGetDataTypeByName(spec.type.c_str());
+    ASSERT_NE(type, GDT_Unknown) << spec.type;
+    GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
+    ASSERT_NE(mem, nullptr);
+    std::unique_ptr<GDALDataset> ds(mem->Create("", spec.cols, spec.rows, 1, type, nullptr));
+    ASSERT_NE(ds, nullptr);
+    std::array<double, 6> gt = spec.gt;
+    ASSERT_EQ(ds->SetGeoTransform(gt.data()), CE_None);
+    if (spec.epsg != 0) {
+        OGRSpatialReference srs;
+        ASSERT_EQ(srs.importFromEPSG(spec.epsg), OGRERR_NONE);
+        ASSERT_EQ(ds->SetSpatialRef(&srs), CE_None);
+    }
+    GDALRasterBand* band = ds->GetRasterBand(1);
+    if (spec.noData) {
+        ASSERT_EQ(band->SetNoDataValue(*spec.noData), CE_None);
+    }
+    if (spec.scale != 1 || spec.offset != 0) {
+        band->SetScale(spec.scale);
+        band->SetOffset(spec.offset);
+    }
+    if (!spec.unit.empty()) {
+        band->SetUnitType(spec.unit.c_str());
+    }
+    std::vector<double> values(static_cast<std::size_t>(spec.cols) *
+                               static_cast<std::size_t>(spec.rows));
+    for (int r = 0; r < spec.rows; ++r) {
+        for (int c = 0; c < spec.cols; ++c) {
+            values[static_cast<std::size_t>(r) * static_cast<std::size_t>(spec.cols) +
+                   static_cast<std::size_t>(c)] = spec.height(r, c);
+        }
+    }
+    ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, spec.cols, spec.rows, values.data(), spec.cols,
+                             spec.rows, GDT_Float64, 0, 0, nullptr),
+              CE_None);
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(spec.driver.c_str());
+    ASSERT_NE(driver, nullptr) << spec.driver;
+    char** options = nullptr;
+    for (const std::string& option : spec.options) {
+        options = CSLAddString(options, option.c_str());
+    }
+    std::unique_ptr<GDALDataset> out(
+        driver->CreateCopy(path.c_str(), ds.get(), FALSE, options, nullptr, nullptr));
+    CSLDestroy(options);
+    ASSERT_NE(out, nullptr) << path << ": " << CPLGetLastErrorMsg();
+}
+
+void WriteVrt(const std::string& path, const std::vector<std::string>& inputs) {
+    InitGdal();
+    std::vector<const char*> names;
+    for (const std::string& input : inputs) {
+        names.push_back(input.c_str());
+    }
+    int usageError = 0;
+    GDALDatasetH vrt = GDALBuildVRT(path.c_str(), static_cast<int>(names.size()), nullptr,
+                                    names.data(), nullptr, &usageError);
+    ASSERT_NE(vrt, nullptr) << path << ": " << CPLGetLastErrorMsg();
+    GDALClose(vrt);
+}
+
+std::array<double, 6> NodeGrid(double lat0, double lon0, double cellDeg) {
+    return {lon0 - cellDeg / 2, cellDeg, 0, lat0 + cellDeg / 2, 0, -cellDeg};
+}
+
+std::vector<std::optional<double>> LocationInfo(const std::string& file,
+                                                const std::vector<LatLon>& points) {
+    std::vector<std::optional<double>> values;
+    // The points go in through a file on standard input, one "lon lat" pair a line.
+    const TempDir dir;
+    const std::string input = dir / "points.txt";
+    {
+        std::ofstream out(input);
+        out.precision(17);
+        for (const LatLon& p : points) {
+            out << p.lon << ' ' << p.lat << '\n';
+        }
+    }
+    std::string program = MORROWEN_GDALLOCATIONINFO;
+    std::vector<std::string> args = {program, "-valonly", "-wgs84", file};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    int pipeFd[2];
+    if (::pipe(pipeFd) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return values;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFd[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFd[1]);
+    if (spawned != 0) {
+        ::close(pipeFd[0]);
+        ADD_FAILURE() << program << " cannot be run: " << std::strerror(spawned);
+        return values;
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipeFd[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeFd[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << program << " failed on " << file;
+        return values;
+    }
+    // One line a point: a value, or an empty line for a point off the raster.
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        double value = 0;
+        values.push_back(in >> value ? std::optional<double>(value) : std::nullopt);
+    }
+    if (values.size() != points.size()) {
+        ADD_FAILURE() << program << " printed " << values.size() << " lines for " << points.size()
+                      << " points:\n"
+                      << output;
+        values.assign(points.size(), std::nullopt);
+    }
+    return values;
+}
+
+} // namespace morrowen::test
