@@ -35,13 +35,31 @@ struct Outcome {
     std::string err;
 };
 
+// Where the standard streams of a run come from and go to; empty: /dev/null for input, a
+// file of the test's folder for output.
+struct Streams {
+    std::string in;
+    std::string out;
+    int outFd = -1; // a descriptor to hand over as standard output instead
+};
+
 // Runs morrowen-cli with args, its output captured in files of folder.
-Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder,
+               const Streams& streams = {}) {
     const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
+    fs::remove(out);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(
+        &actions, 0, streams.in.empty() ? "/dev/null" : streams.in.c_str(), O_RDONLY, 0);
+    if (streams.outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, streams.outFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1,
+                                         streams.out.empty() ? out.c_str() : streams.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> all{MORROWEN_CLI};
     all.insert(all.end(), args.begin(), args.end());
@@ -58,10 +76,19 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadAll(out);
+    outcome.out = fs::exists(out) ? ReadAll(out) : "";
     outcome.err = ReadAll(err);
     return outcome;
 }
+
+Streams Input(const std::string& file) {
+    Streams streams;
+    streams.in = file;
+    return streams;
+}
+
+// The UTF-8 byte-order mark that spreadsheets write first.
+const std::string Bom = "\xEF\xBB\xBF";
 
 void WriteText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -102,7 +129,7 @@ std::vector<std::string> Plus(std::vector<std::string> args, std::vector<std::st
 TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
     TempDir dir;
     WriteTile(dir.path);
-    fs::create_directories(dir.path / "bad");
+    fs::create_directories(dir.path / "bad" / "empty");
     WriteTile(dir.path / "bad", "NROWS abc\n");
     const std::string tiles = dir.path.string();
     const std::string profile = (dir.path / "hill.csv").string();
@@ -165,6 +192,32 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
         {{"batch", batch, "--threads", "1.5"},
          2,
          "the thread count '1.5' is not a whole number from 0 to 1024"},
+        {{"bogus"}, 2, "'bogus' is not a subcommand: use link, convert, height, batch or predict"},
+        {Plus(DefaultLink, {"--profile-out", ""}), 2, "the file name of --profile-out is empty"},
+        {{"predict", "--profile-in", profile, "--lat", "52", "--prediction-out", ""},
+         2,
+         "the file name of --prediction-out is empty"},
+        // One file for both tables, however it is spelled: refused before any work.
+        {Plus(DefaultLink,
+              {"--profile-out", out, "--prediction-out", tiles + "/bad/../profile.dat"}),
+         2,
+         "--profile-out and --prediction-out name the same file '" + tiles +
+             "/bad/../profile.dat'; the second table would replace the first"},
+        {{"predict", "--profile-in", profile, "--lat", "52", "--prediction-out", profile},
+         2,
+         "--prediction-out names the profile file '" + profile +
+             "'; the table would replace the profile"},
+        // A folder read as a file: the read error, not an empty table.
+        {{"predict", "--profile-in", tiles, "--lat", "52"},
+         2,
+         "cannot read the file '" + tiles + "': Is a directory"},
+        {{"batch", tiles, "--terrain-dir", tiles},
+         2,
+         "cannot read the file '" + tiles + "': Is a directory"},
+        // The missing file is the one sentence: no note about tiles before it.
+        {{"batch", tiles + "/none.csv", "--terrain-dir", tiles + "/bad/empty"},
+         2,
+         "cannot read the file '" + tiles + "/none.csv': No such file or directory"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -219,13 +272,28 @@ TEST(CommandLine, Height) {
     Outcome outcome = RunCli({"height", "53", "-1.5", "--terrain-dir", tiles, "--json"}, dir.path);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(json::parse(outcome.out),
-              json::parse(R"({"lat": 53, "lon": -1.5, "interpolated_m": 100, "nearest_m": 100})"));
+              json::parse(R"({"lat": 53, "lon": -1.5, "interpolated_m": 100, "node_m": 100})"));
     outcome = RunCli({"height", "53", "1.5", "--terrain-dir", tiles, "--json"}, dir.path);
     const json sea = json::parse(outcome.out);
     EXPECT_TRUE(sea["interpolated_m"].is_null());
-    EXPECT_TRUE(sea["nearest_m"].is_null());
+    EXPECT_TRUE(sea["node_m"].is_null());
     outcome = RunCli({"height", "53", "-1.5", "--terrain-dir", tiles}, dir.path);
-    EXPECT_EQ(outcome.out, "Interpolated height  100 m\nNearest node height  100 m\n");
+    EXPECT_EQ(outcome.out, "Interpolated height  100 m\nNode height          100 m\n");
+    // 0.6 W lies 0.4 degrees east of the 100 m node at 1 W and 0.1 west of the 1 m node at
+    // 0.5 W: the node height is that of the node at or north-west of the point, 100 m, not
+    // of the nearest node.
+    outcome = RunCli({"height", "53", "-0.6", "--terrain-dir", tiles, "--json"}, dir.path);
+    EXPECT_EQ(json::parse(outcome.out)["node_m"], 100);
+
+    // Without tiles the note says what follows, and so does the answer.
+    fs::create_directories(dir.path / "empty");
+    outcome =
+        RunCli({"height", "53", "-1.5", "--terrain-dir", (dir.path / "empty").string()}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Interpolated height  none (no tile covers the point)\n"
+                           "Node height          none (no tile covers the point)\n");
+    EXPECT_EQ(outcome.err, "morrowen-cli: note: no terrain tiles in '" +
+                               (dir.path / "empty").string() + "', so no point has a height\n");
 }
 
 TEST(CommandLine, LinkOverTheRegionalTiles) {
@@ -321,17 +389,26 @@ TEST(CommandLine, PredictOverAUserProfile) {
     EXPECT_EQ(lines[0], "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
     EXPECT_EQ(lines[20], "50.000   114.8,   114.8,   0.0,   0.0,   0.0 dB");
 
-    // One point: no prediction; the loss arrays are null and the table is its header.
+    // One point: no prediction; the loss arrays are null and the table is its header, and
+    // the run says so and fails.
     const std::string point = (dir.path / "point.csv").string();
     WriteText(point, "0,100\n");
     outcome = RunCli({"predict", "--profile-in", point, "--lat", "52", "--json"}, dir.path);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     doc = json::parse(outcome.out);
     EXPECT_EQ(doc["prediction"]["path_class"], 0);
     EXPECT_TRUE(doc["prediction"]["total_db"].is_null());
     EXPECT_TRUE(doc["analysis"]["d"].is_null());
-    outcome = RunCli({"predict", "--profile-in", point, "--lat", "52"}, dir.path);
-    EXPECT_EQ(outcome.out, "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting\n");
+    EXPECT_EQ(outcome.err, "morrowen-cli: no prediction can be made: '" + point +
+                               "' holds one point, and a path needs two\n");
+
+    // The same profile from standard input ("-"), as a spreadsheet writes it: a byte-order
+    // mark, ';' between the cells, CR LF line ends.
+    const std::string excel = (dir.path / "excel.csv").string();
+    WriteText(excel, Bom + "0;100\r\n10;100\r\n");
+    outcome = RunCli({"predict", "--profile-in", "-", "--lat", "52"}, dir.path, Input(excel));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Lines(outcome.out), lines);
 }
 
 TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
