@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -90,10 +91,17 @@ struct RowOutput {
     std::string text;
 };
 
-// The output of a row that failed, saying why.
+// The output of a row that failed, saying why. In text, one line: a line break that a
+// quoted cell brought into the sentence is written as \n.
 RowOutput FailedRow(std::size_t number, const std::string& error, bool json) {
-    return {true, json ? DumpJson(Json{{"row", number}, {"error", error}})
-                       : "row " + std::to_string(number) + ": error: " + error};
+    if (json) {
+        return {true, DumpJson(Json{{"row", number}, {"error", error}})};
+    }
+    std::string text = "row " + std::to_string(number) + ": error: ";
+    for (const char c : error) {
+        text += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    }
+    return {true, text};
 }
 
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
@@ -212,8 +220,15 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out, const std::function<
     RowPipeline pipeline(options, std::size_t{threads} * BatchRowsAheadPerThread);
     std::vector<std::thread> pool;
     pool.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back([&pipeline] { pipeline.Work(); });
+    try {
+        for (unsigned t = 0; t < threads; ++t) {
+            pool.emplace_back([&pipeline] { pipeline.Work(); });
+        }
+    } catch (const std::system_error& e) {
+        // The system gives fewer threads than asked for: go on with those there are.
+        if (pool.empty()) {
+            return {ExitFailure, std::string("no worker thread could be started: ") + e.what()};
+        }
     }
 
     // This thread reads rows while fewer than the pipeline's capacity are in flight, and

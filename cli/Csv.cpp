@@ -73,6 +73,7 @@ void SplitCsvRecord(const std::string& text, char separator, CsvRecord& record) 
     }
     if (quoted) {
         record.cells.clear();
+        record.cellCount = 0;
         record.unclosedQuote = true;
         return;
     }
@@ -283,9 +284,13 @@ std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string&
         const std::string shown = QuotedForMessage(record.text);
         std::optional<double> distance;
         std::optional<double> height;
-        if (record.cellCount == 2) {
+        if (record.cellCount == 2 && record.cells.size() == 2) {
             distance = ParseNumber(record.cells[0]);
             height = ParseNumber(record.cells[1]);
+        }
+        if (record.unclosedQuote) {
+            error = where + " has a quote that is not closed: " + shown;
+            return std::nullopt;
         }
         if (!distance || !height) {
             error = where + " is not 'distance km, height m': " + shown;

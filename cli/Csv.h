@@ -29,7 +29,7 @@ struct CsvRecord {
     std::size_t firstLine = 0;      // the line the record starts on, from 1
     std::size_t lastLine = 0;       // the line it ends on (later for quoted line breaks)
     std::vector<std::string> cells; // the first MaxCsvCells cells; empty if the quote is open
-    std::size_t cellCount = 0;      // every cell of the record
+    std::size_t cellCount = 0;      // every cell of the record; 0 if the quote is open
     bool unclosedQuote = false;     // a quote that the end of the file left open
     std::string text;               // the record as written, without its line end
 };
