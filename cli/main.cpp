@@ -416,7 +416,7 @@ int main(int argc, char** argv) {
     ConvertCommand convert;
     CLI::App* convertApp =
         app.add_subcommand("convert", "one location in every format, with easting and northing");
-    convertApp->add_option("TEXT", convert.text, "the location")->required()->type_name("LOCATION");
+    convertApp->add_option("TEXT", convert.text, "the location")->required()->type_name("");
     convertApp->add_option("--format", convert.format, "format of TEXT: deg (default), ngr, loc")
         ->type_name("FORMAT");
     convertApp->add_flag("--json", convert.json, "print one JSON document");
@@ -425,12 +425,13 @@ int main(int argc, char** argv) {
     CLI::App* heightApp = app.add_subcommand(
         "height", "ground height at a point: interpolated, and at the grid node at or north-west "
                   "of the point");
+    // A positional's name is the name of its value: no second name after it.
     heightApp->add_option("LAT", height.latText, "latitude, degrees north (south negative)")
         ->required()
-        ->type_name("DEG");
+        ->type_name("");
     heightApp->add_option("LON", height.lonText, "longitude, degrees east (west negative)")
         ->required()
-        ->type_name("DEG");
+        ->type_name("");
     heightApp->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles")
         ->type_name("DIR");
     heightApp->add_flag("--json", height.json, "print one JSON document");
@@ -442,7 +443,7 @@ int main(int argc, char** argv) {
         ->add_option("FILE", batch.file,
                      "CSV file ('-': standard input): a header of link option names, then rows")
         ->required()
-        ->type_name("FILE");
+        ->type_name("");
     batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles")
         ->type_name("DIR");
     batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
