@@ -179,8 +179,7 @@ struct LinkCommand {
         if (!profileOut.empty() && !predictionOut.empty() && SameFile(profileOut, predictionOut)) {
             return Fail(ExitBadInput, "--profile-out and --prediction-out name the same file '" +
                                           predictionOut +
-                                          "'; the second table would replace "
-                                          "the first");
+                                          "'; the second table would replace the first");
         }
         inputs.metric = !imperial;
         inputs.flatEarth = flatEarth;
