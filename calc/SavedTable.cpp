@@ -5,7 +5,6 @@
 #include <cstring>
 #include <random>
 #include <system_error>
-#include <unistd.h>
 
 std::string SavedTableBytes(const std::vector<std::string>& lines) {
     std::string bytes;
@@ -109,12 +108,24 @@ std::string WriteFileReplacing(const std::filesystem::path& path, const std::str
         if (std::filesystem::is_directory(existing)) {
             return Failure(path, ErrnoText(EISDIR));
         }
-        if (::access(path.c_str(), W_OK) != 0) {
-            return Failure(path, ErrnoText(errno));
+        // Write-protected means what the file's mode says, for every user alike (the
+        // superuser, who could write it anyway, too): no write bit for anyone.
+        constexpr auto writeBits = std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write;
+        if ((existing.permissions() & writeBits) == std::filesystem::perms::none) {
+            return Failure(path, "the file is write-protected");
         }
         if (!std::filesystem::is_regular_file(existing)) {
             return WriteInPlace(path, bytes);
         }
+        // A file this user may not write is refused too, though the folder would let a new
+        // file take its place. Opening to append neither creates nor changes it.
+        std::FILE* probe = std::fopen(path.c_str(), "ab");
+        if (probe == nullptr) {
+            return Failure(path, ErrnoText(errno));
+        }
+        std::fclose(probe);
         target = std::filesystem::canonical(path, ec);
         if (ec) {
             target = path;

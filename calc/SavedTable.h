@@ -14,7 +14,8 @@ std::string SavedTableBytes(const std::vector<std::string>& lines);
 // same folder, which is then renamed over the target: a failed write never leaves a half
 // file, and an existing file is replaced completely, keeping its permissions. A name that
 // is a symbolic link saves into the file it leads to; a device or pipe (/dev/null) is
-// written into directly; a write-protected file is refused. Returns an empty string on
+// written into directly; a write-protected file (no write bit for anyone, whoever runs the
+// program) or a file this user may not write is refused. Returns an empty string on
 // success, otherwise one sentence naming the file and the reason, e.g.
 // "Could not save the table to 'out/452.dat': No such file or directory."
 std::string WriteSavedTable(const std::filesystem::path& path,

@@ -6,89 +6,84 @@
 #include "cli/Link.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
-#include <ostream>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 namespace {
 
 struct BatchRow {
-    int number = 0;
+    std::size_t number = 0;
     CalcInputs inputs;
     std::string error; // set when the row's cells do not make valid inputs
 };
 
-// Reads the header and the rows; false (and error) when the file or its header is bad.
-bool ReadBatchFile(const std::string& path, std::vector<BatchRow>& rows, std::string& error) {
-    const std::optional<std::string> text = ReadTextFile(path, error);
-    if (!text) {
+// Reads the header; false (and error) when the file or its header is bad.
+bool ReadHeader(CsvReader& reader, std::vector<std::string>& columns, std::string& error) {
+    CsvRecord record;
+    if (!reader.Next(record)) {
+        error = !reader.Error().empty() ? reader.Error()
+                                        : "the batch file " + reader.Name() + " has no header line";
         return false;
     }
-    const std::vector<std::string> lines = SplitLines(*text);
-    std::vector<std::string> columns;
-    bool haveHeader = false;
-    int number = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsSkippedCsvLine(lines[i])) {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(i + 1) + " of '" + path + "'";
-        const std::optional<std::vector<std::string>> fields = SplitCsvLine(lines[i]);
-        if (!haveHeader) {
-            if (!fields) {
-                error = "the header on " + where + " has a quote that is not closed";
-                return false;
-            }
-            columns = *fields;
-            std::set<std::string> seen;
-            for (const std::string& column : columns) {
-                if (!IsLinkInputName(column)) {
-                    error = "the column '" + column + "' on " + where + " is not an option of link";
-                    return false;
-                }
-                if (!seen.insert(column).second) {
-                    error = "the column '" + column + "' appears twice on " + where;
-                    return false;
-                }
-            }
-            if (!seen.count("tx") || !seen.count("rx")) {
-                error = "the header on " + where + " has no tx or no rx column";
-                return false;
-            }
-            haveHeader = true;
-            continue;
-        }
-        BatchRow row;
-        row.number = ++number;
-        if (!fields) {
-            row.error = where + " has a quote that is not closed";
-        } else if (fields->size() > columns.size()) {
-            row.error = where + " has " + std::to_string(fields->size()) +
-                        " cells where the header has " + std::to_string(columns.size());
-        } else {
-            for (std::size_t c = 0; c < columns.size() && row.error.empty(); ++c) {
-                const bool given = c < fields->size() && !(*fields)[c].empty();
-                if (given) {
-                    row.error = SetLinkInput(row.inputs, columns[c], (*fields)[c]);
-                } else if (columns[c] == "tx" || columns[c] == "rx") {
-                    // The locations have no default worth using: say which one is missing.
-                    row.error = std::string("the ") + (columns[c] == "tx" ? "TX" : "RX") +
-                                " location is empty";
-                }
-            }
-        }
-        rows.push_back(std::move(row));
+    const std::string where = reader.Where(record);
+    if (record.unclosedQuote) {
+        error = "the header on " + where + " has a quote that is not closed";
+        return false;
     }
-    if (!haveHeader) {
-        error = "the batch file '" + path + "' has no header line";
+    if (record.cellCount > MaxCsvCells) {
+        error = "the header on " + where + " has " + std::to_string(record.cellCount) +
+                " cells, more than the " + std::to_string(MaxCsvCells) + " a header may have";
+        return false;
+    }
+    columns = record.cells;
+    std::set<std::string> seen;
+    for (const std::string& column : columns) {
+        if (!IsLinkInputName(column)) {
+            error = "the column '" + column + "' on " + where + " is not an option of link";
+            return false;
+        }
+        if (!seen.insert(column).second) {
+            error = "the column '" + column + "' appears twice on " + where;
+            return false;
+        }
+    }
+    if (!seen.count("tx") || !seen.count("rx")) {
+        error = "the header on " + where + " has no tx or no rx column";
         return false;
     }
     return true;
+}
+
+// The row of a record.
+BatchRow MakeRow(const CsvReader& reader, const CsvRecord& record,
+                 const std::vector<std::string>& columns, std::size_t number) {
+    BatchRow row;
+    row.number = number;
+    const std::string where = reader.Where(record);
+    if (record.unclosedQuote) {
+        row.error = where + " has a quote that is not closed";
+    } else if (record.cellCount > columns.size()) {
+        row.error = where + " has " + std::to_string(record.cellCount) +
+                    " cells where the header has " + std::to_string(columns.size());
+    } else {
+        for (std::size_t c = 0; c < columns.size() && row.error.empty(); ++c) {
+            const bool given = c < record.cells.size() && !record.cells[c].empty();
+            if (given) {
+                row.error = SetLinkInput(row.inputs, columns[c], record.cells[c]);
+            } else if (columns[c] == "tx" || columns[c] == "rx") {
+                // The locations have no default worth using: say which one is missing.
+                row.error =
+                    std::string("the ") + (columns[c] == "tx" ? "TX" : "RX") + " location is empty";
+            }
+        }
+    }
+    return row;
 }
 
 struct RowOutput {
@@ -96,10 +91,17 @@ struct RowOutput {
     std::string text;
 };
 
-// The output of a row that failed, saying why.
-RowOutput FailedRow(int number, const std::string& error, bool json) {
-    return {true, json ? DumpJson(Json{{"row", number}, {"error", error}})
-                       : "row " + std::to_string(number) + ": error: " + error};
+// The output of a row that failed, saying why. In text, one line: a line break that a
+// quoted cell brought into the sentence is written as \n.
+RowOutput FailedRow(std::size_t number, const std::string& error, bool json) {
+    if (json) {
+        return {true, DumpJson(Json{{"row", number}, {"error", error}})};
+    }
+    std::string text = "row " + std::to_string(number) + ": error: ";
+    for (const char c : error) {
+        text += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    }
+    return {true, text};
 }
 
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
@@ -108,9 +110,7 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
     if (error.empty()) {
         try {
             run = RunLink(row.inputs, options.terrainDirectory);
-            if (run->status != ExitOk) {
-                error = run->error;
-            }
+            error = run->error; // also a prediction that could not be made
         } catch (const std::exception& e) {
             error = std::string("the row could not be calculated: ") + e.what();
         }
@@ -123,71 +123,161 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
                        : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run)};
 }
 
-} // namespace
+// The rows between the reader and the output: a queue of rows to run and one slot per
+// row in flight, filled by the workers and emptied in input order by the writer.
+class RowPipeline {
+public:
+    RowPipeline(const BatchOptions& options, std::size_t capacity)
+        : options_(options), slots_(capacity) {}
 
-int RunBatch(const BatchOptions& options, std::ostream& out, std::string& error) {
-    std::vector<BatchRow> rows;
-    if (!ReadBatchFile(options.file, rows, error)) {
-        return ExitBadInput;
+    std::size_t Capacity() const { return slots_.size(); }
+
+    // Hands row `index` to the workers; its slot must be free.
+    void Add(std::size_t index, BatchRow row) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back({index, std::move(row)});
+        }
+        queued_.notify_one();
     }
-    const std::size_t count = rows.size();
-    unsigned threads = options.threads > 0 ? static_cast<unsigned>(options.threads)
-                                           : std::max(1u, std::thread::hardware_concurrency());
-    threads =
-        static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
 
-    // Workers take rows in order and leave their output in the row's slot; this thread
-    // prints the slots in input order as soon as each is filled, then frees it.
-    std::vector<std::optional<RowOutput>> slots(count);
-    std::mutex mutex;
-    std::condition_variable filled;
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) {
+    // Waits for the output of row `index` and frees its slot.
+    RowOutput Take(std::size_t index) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::optional<RowOutput>& slot = slots_[index % slots_.size()];
+        done_.wait(lock, [&] { return slot.has_value(); });
+        RowOutput output = std::move(*slot);
+        slot.reset();
+        return output;
+    }
+
+    // Runs rows until Stop().
+    void Work() {
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    return;
+                }
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
             RowOutput output;
             try {
-                output = RunRow(rows[i], options);
+                output = RunRow(task.row, options_);
             } catch (const std::exception& e) {
-                output = FailedRow(rows[i].number, e.what(), options.json);
+                output = FailedRow(task.row.number, e.what(), options_.json);
             }
             {
-                std::lock_guard<std::mutex> lock(mutex);
-                slots[i] = std::move(output);
+                std::lock_guard<std::mutex> lock(mutex_);
+                slots_[task.index % slots_.size()] = std::move(output);
             }
-            filled.notify_all();
+            done_.notify_all();
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back(work);
     }
 
-    bool anyFailed = false;
-    if (options.json) {
-        out << "[";
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        RowOutput output;
+    // Lets the workers end; rows not yet started are dropped.
+    void Stop() {
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            filled.wait(lock, [&] { return slots[i].has_value(); });
-            output = std::move(*slots[i]);
-            slots[i].reset();
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
         }
-        anyFailed = anyFailed || output.failed;
-        if (options.json) {
-            out << (i == 0 ? "\n" : ",\n") << output.text;
-        } else {
-            out << output.text << "\n";
+        queued_.notify_all();
+    }
+
+private:
+    struct Task {
+        std::size_t index = 0;
+        BatchRow row;
+    };
+    const BatchOptions& options_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable done_;
+    std::deque<Task> queue_;
+    std::vector<std::optional<RowOutput>> slots_;
+    bool stopping_ = false;
+};
+
+} // namespace
+
+BatchEnd RunBatch(const BatchOptions& options, Output& out, const std::function<void()>& started) {
+    CsvReader reader(options.file);
+    std::vector<std::string> columns;
+    std::string error;
+    if (!ReadHeader(reader, columns, error)) {
+        return {ExitBadInput, error};
+    }
+    if (started) {
+        started();
+    }
+    const unsigned threads = options.threads > 0
+                                 ? static_cast<unsigned>(options.threads)
+                                 : std::max(1u, std::thread::hardware_concurrency());
+    RowPipeline pipeline(options, std::size_t{threads} * BatchRowsAheadPerThread);
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    try {
+        for (unsigned t = 0; t < threads; ++t) {
+            pool.emplace_back([&pipeline] { pipeline.Work(); });
+        }
+    } catch (const std::system_error& e) {
+        // The system gives fewer threads than asked for: go on with those there are.
+        if (pool.empty()) {
+            return {ExitFailure, std::string("no worker thread could be started: ") + e.what()};
         }
     }
+
+    // This thread reads rows while fewer than the pipeline's capacity are in flight, and
+    // writes the oldest one's output as soon as it is there.
+    bool writing = !options.json || out.Write("[");
+    std::size_t read = 0;
+    std::size_t written = 0;
+    std::size_t failed = 0;
+    bool endOfFile = false;
+    CsvRecord record;
+    while (writing) {
+        while (!endOfFile && read - written < pipeline.Capacity()) {
+            if (!reader.Next(record)) {
+                endOfFile = true;
+                break;
+            }
+            pipeline.Add(read, MakeRow(reader, record, columns, read + 1));
+            ++read;
+        }
+        if (written == read) {
+            break;
+        }
+        const RowOutput output = pipeline.Take(written);
+        failed += output.failed ? 1 : 0;
+        if (options.json) {
+            writing = out.Write(written == 0 ? "\n" : ",\n") && out.Write(output.text);
+        } else {
+            writing = out.Write(output.text) && out.Write("\n");
+        }
+        // Each row goes out at once: a reader that has gone away stops the batch here.
+        writing = writing && out.Flush();
+        ++written;
+    }
+    pipeline.Stop();
     for (std::thread& thread : pool) {
         thread.join();
     }
-    if (options.json) {
-        out << (count == 0 ? "]\n" : "\n]\n");
+    if (!writing) {
+        return {ExitFailure, out.Failure()};
     }
-    out.flush();
-    return anyFailed ? ExitFailure : ExitOk;
+    if (!reader.Error().empty()) {
+        return {ExitBadInput, reader.Error()};
+    }
+    if (options.json && !(out.Write(written == 0 ? "]\n" : "\n]\n") && out.Flush())) {
+        return {ExitFailure, out.Failure()};
+    }
+    if (failed > 0) {
+        return {ExitFailure, std::to_string(failed) + " of " + std::to_string(written) +
+                                 (written == 1 ? " row" : " rows") + " failed"};
+    }
+    return {ExitOk, {}};
 }

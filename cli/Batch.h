@@ -1,27 +1,48 @@
 #pragma once
-// `batch`: many links from a CSV file, one a row, run on several threads and reported in
-// input order.
+// `batch`: many links from a CSV file (cli/Csv.h), one a row, run on several threads and
+// reported in input order.
 //
-// The first line that is not blank and not a '#' comment is the header: the long option
-// names of `link` (tx, rx, format, freq, tx-gain, rx-gain, tx-mast, rx-mast, n0, wvd, k,
-// imperial, flat-earth), in any order; tx and rx are required. Every later line that is
-// not blank or a comment is one link. An empty or missing cell takes the window's default;
-// imperial and flat-earth take 0, 1, true or false. Rows are numbered from 1 in the order
-// of the file, comments and blank lines not counted.
+// The first record is the header: the long option names of `link` (tx, rx, format, freq,
+// tx-gain, rx-gain, tx-mast, rx-mast, n0, wvd, k, imperial, flat-earth), in any order; tx
+// and rx are required. Every later record is one link. An empty or missing cell takes the
+// window's default; imperial and flat-earth take 0, 1, true or false. Rows are numbered
+// from 1 in the order of the file, skipped lines not counted; a message about a record
+// names the line it starts on.
+//
+// The file is read while the rows run: a few rows per thread are read ahead, and each
+// row's output is written (and flushed) as soon as the rows before it are out, so memory
+// does not grow with the number of rows and a reader that goes away stops the batch.
 
-#include <iosfwd>
+#include "cli/Output.h"
+
+#include <functional>
 #include <string>
 
 struct BatchOptions {
-    std::string file;
+    std::string file; // "-": standard input
     std::string terrainDirectory = ".";
     bool json = false;
     int threads = 0; // 0: one per core
 };
 
+// Rows read ahead of the one being written, per worker thread.
+inline constexpr unsigned BatchRowsAheadPerThread = 4;
+
+struct BatchEnd {
+    int status = 0;    // ExitOk, ExitFailure or ExitBadInput
+    std::string error; // the sentence for standard error; empty when there is none
+};
+
 // Runs the batch and writes the results to out: one line per row ("row 1: DX = ...",
 // "row 2: error: the TX location ..."), or with json one JSON array with a link document
-// per row and {"row": N, "error": "..."} for a failed row. Returns ExitOk, ExitFailure when
-// any row failed, or ExitBadInput (nothing written to out, the sentence in error) when the
-// file cannot be read or its header is not valid.
-int RunBatch(const BatchOptions& options, std::ostream& out, std::string& error);
+// per row and {"row": N, "error": "..."} for a failed row. `started` is called once the
+// header has been accepted, before any row runs.
+//
+// Ends with ExitOk; ExitFailure when a row failed (error: "2 of 5 rows failed") or out
+// could not be written (error: out's sentence; no row is started after it); ExitBadInput
+// when the file cannot be opened or read or its header is not valid, or a later record
+// cannot be read (too long, a read error): error names the file and the line. The rows
+// before such a record are written; the JSON array is then left open, so that a cut-off
+// batch never reads as a whole one.
+BatchEnd RunBatch(const BatchOptions& options, Output& out,
+                  const std::function<void()>& started = {});

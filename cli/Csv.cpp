@@ -1,13 +1,18 @@
 #include "cli/Csv.h"
 
+#include "geo/Earth.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <numbers>
 
 namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string Trim(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -18,48 +23,212 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+constexpr std::size_t ReadChunkBytes = 65536;
+
+std::string Whole(double value) {
+    return std::to_string(static_cast<long long>(value));
+}
+
 } // namespace
 
-std::optional<std::vector<std::string>> SplitCsvLine(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
+void SplitCsvRecord(const std::string& text, char separator, CsvRecord& record) {
+    record.cells.clear();
+    record.cellCount = 0;
+    record.unclosedQuote = false;
+    std::string cell;
     bool quoted = false;    // inside a quoted part
-    bool wasQuoted = false; // the field had a quoted part: keep its blanks
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    bool wasQuoted = false; // the cell had a quoted part: keep its blanks
+    const auto endCell = [&] {
+        if (record.cells.size() < MaxCsvCells) {
+            record.cells.push_back(wasQuoted ? cell : Trim(cell));
+        }
+        ++record.cellCount;
+        cell.clear();
+        wasQuoted = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (quoted) {
             if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    cell += '"';
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
-                field += c;
+                cell += c;
             }
         } else if (c == '"') {
             quoted = true;
+            if (!wasQuoted) {
+                cell = Trim(cell);
+            }
             wasQuoted = true;
-            field = Trim(field);
-        } else if (c == ',') {
-            fields.push_back(wasQuoted ? field : Trim(field));
-            field.clear();
-            wasQuoted = false;
-        } else if (!(wasQuoted && (c == ' ' || c == '\t' || c == '\r'))) {
-            field += c;
+        } else if (c == separator) {
+            endCell();
+        } else if (!(wasQuoted && IsBlank(c))) {
+            cell += c;
         }
     }
     if (quoted) {
-        return std::nullopt;
+        record.cells.clear();
+        record.cellCount = 0;
+        record.unclosedQuote = true;
+        return;
     }
-    fields.push_back(wasQuoted ? field : Trim(field));
-    return fields;
+    endCell();
 }
 
-bool IsSkippedCsvLine(const std::string& line) {
-    const std::string text = Trim(line);
-    return text.empty() || text.front() == '#';
+CsvReader::CsvReader(const std::string& path) {
+    if (path == "-") {
+        name_ = "standard input";
+        file_ = stdin;
+    } else {
+        name_ = "'" + path + "'";
+        errno = 0;
+        file_ = std::fopen(path.c_str(), "rb");
+        ownsFile_ = file_ != nullptr;
+        if (file_ == nullptr) {
+            Fail("cannot read the file " + name_ + ": " + std::strerror(errno != 0 ? errno : EIO));
+        }
+    }
+}
+
+CsvReader::~CsvReader() {
+    if (ownsFile_) {
+        std::fclose(file_);
+    }
+}
+
+void CsvReader::Fail(const std::string& sentence) {
+    if (error_.empty()) {
+        error_ = sentence;
+    }
+    atEnd_ = true;
+}
+
+int CsvReader::Get() {
+    if (position_ == filled_) {
+        if (atEnd_ || file_ == nullptr) {
+            return EOF;
+        }
+        buffer_.resize(ReadChunkBytes);
+        errno = 0;
+        filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        position_ = 0;
+        if (filled_ < buffer_.size()) {
+            if (std::ferror(file_) != 0) {
+                const int code = errno != 0 ? errno : EIO;
+                Fail(std::string("cannot read ") + (ownsFile_ ? "the file " : "") + name_ + ": " +
+                     std::strerror(code));
+                filled_ = 0;
+                return EOF;
+            }
+            atEnd_ = true;
+        }
+        if (filled_ == 0) {
+            return EOF;
+        }
+        if (startOfFile_) {
+            startOfFile_ = false;
+            // A UTF-8 byte-order mark, as spreadsheets write before the first cell.
+            if (filled_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+                position_ = 3;
+                if (position_ == filled_) {
+                    return Get();
+                }
+            }
+        }
+    }
+    return static_cast<unsigned char>(buffer_[position_++]);
+}
+
+bool CsvReader::ReadRaw(CsvRecord& record, std::string& text) {
+    while (error_.empty()) {
+        text.clear();
+        record.firstLine = line_;
+        // Skipped lines first: blanks, then a line end, '#' or the end of the file.
+        int c = Get();
+        while (c != EOF && IsBlank(static_cast<char>(c))) {
+            text += static_cast<char>(c);
+            c = Get();
+        }
+        if (c == EOF) {
+            return false; // only blanks after the last line end: nothing more
+        }
+        if (c == '\n') {
+            ++line_;
+            continue;
+        }
+        const bool comment = c == '#';
+        bool quoted = false;
+        bool ended = false;
+        while (c != EOF) {
+            if (c == '\n') {
+                ++line_;
+                if (comment || !quoted) {
+                    ended = true;
+                    break;
+                }
+            }
+            if (c == '"' && !comment) {
+                quoted = !quoted;
+            }
+            text += static_cast<char>(c);
+            if (text.size() > MaxCsvRecordBytes) {
+                const std::string where = record.firstLine == line_
+                                              ? "line " + std::to_string(line_) + " of " + name_
+                                              : "the record starting on line " +
+                                                    std::to_string(record.firstLine) + " of " +
+                                                    name_;
+                Fail(where + " is longer than " + std::to_string(MaxCsvRecordBytes) + " bytes" +
+                     (quoted ? " (a quote that is not closed?)" : ""));
+                return false;
+            }
+            c = Get();
+        }
+        if (!error_.empty()) {
+            return false;
+        }
+        record.lastLine = ended ? line_ - 1 : line_;
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        if (!comment) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+    std::string text;
+    if (!ReadRaw(record, text)) {
+        return false;
+    }
+    if (separator_ == 0) {
+        // The first record decides: ';' when it separates with ';' alone.
+        bool quoted = false;
+        bool comma = false;
+        bool semicolon = false;
+        for (const char c : text) {
+            quoted = c == '"' ? !quoted : quoted;
+            comma = comma || (!quoted && c == ',');
+            semicolon = semicolon || (!quoted && c == ';');
+        }
+        separator_ = semicolon && !comma ? ';' : ',';
+    }
+    SplitCsvRecord(text, static_cast<char>(separator_), record);
+    record.text = std::move(text);
+    return true;
+}
+
+std::string CsvReader::Where(const CsvRecord& record) const {
+    if (record.lastLine > record.firstLine) {
+        return "the record starting on line " + std::to_string(record.firstLine) + " of " + name_;
+    }
+    return "line " + std::to_string(record.firstLine) + " of " + name_;
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
@@ -82,73 +251,82 @@ std::optional<double> ParseNumber(const std::string& text) {
     return value;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the file '" + path + "': " + std::strerror(errno);
-        return std::nullopt;
+std::string QuotedForMessage(const std::string& text) {
+    constexpr std::size_t maxBytes = 100;
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (shown.size() >= maxBytes) {
+            // Not in the middle of a UTF-8 character.
+            while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) {
+                shown.pop_back();
+            }
+            if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) {
+                shown.pop_back();
+            }
+            return "'" + shown + "...'";
+        }
+        const char c = text[i];
+        shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read the file '" + path + "': " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return text.str();
+    return "'" + shown + "'";
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
+double MaxProfileLengthKm() {
+    return std::numbers::pi * EarthRadiusKm;
 }
 
 std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string& error) {
-    const auto text = ReadTextFile(path, error);
-    if (!text) {
-        return std::nullopt;
-    }
+    CsvReader reader(path);
     UserProfile profile;
-    const std::vector<std::string> lines = SplitLines(*text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (IsSkippedCsvLine(line)) {
-            continue;
-        }
-        const std::string where = "line " + std::to_string(i + 1) + " of '" + path + "'";
-        const auto fields = SplitCsvLine(line);
+    CsvRecord record;
+    while (reader.Next(record)) {
+        const std::string where = reader.Where(record);
+        const std::string shown = QuotedForMessage(record.text);
         std::optional<double> distance;
         std::optional<double> height;
-        if (fields && fields->size() == 2) {
-            distance = ParseNumber((*fields)[0]);
-            height = ParseNumber((*fields)[1]);
+        if (record.cellCount == 2 && record.cells.size() == 2) {
+            distance = ParseNumber(record.cells[0]);
+            height = ParseNumber(record.cells[1]);
+        }
+        if (record.unclosedQuote) {
+            error = where + " has a quote that is not closed: " + shown;
+            return std::nullopt;
         }
         if (!distance || !height) {
-            error = where + " is not 'distance km, height m': '" + line + "'";
+            error = where + " is not 'distance km, height m': " + shown;
             return std::nullopt;
         }
         if (profile.distanceKm.empty() && *distance != 0.0) {
-            error = where + " does not start the profile at 0 km (the transmitter): '" + line + "'";
+            error = where + " does not start the profile at 0 km (the transmitter): " + shown;
             return std::nullopt;
         }
         if (!profile.distanceKm.empty() && *distance <= profile.distanceKm.back()) {
-            error = where + " does not lie beyond the line before it: '" + line + "'";
+            error = where + " does not lie beyond the line before it: " + shown;
+            return std::nullopt;
+        }
+        if (*distance > MaxProfileLengthKm()) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%.1f", MaxProfileLengthKm());
+            error = where + " lies farther than half the earth's circumference (" + limit +
+                    " km): " + shown;
+            return std::nullopt;
+        }
+        if (*height < MinProfileHeightM || *height > MaxProfileHeightM) {
+            error = where + " has a ground height outside " + Whole(MinProfileHeightM) + " to " +
+                    Whole(MaxProfileHeightM) + " m: " + shown;
+            return std::nullopt;
+        }
+        if (profile.distanceKm.size() == MaxProfilePoints) {
+            error =
+                reader.Name() + " has more than " + std::to_string(MaxProfilePoints) + " points";
             return std::nullopt;
         }
         profile.distanceKm.push_back(*distance);
         profile.groundM.push_back(*height);
+    }
+    if (!reader.Error().empty()) {
+        error = reader.Error();
+        return std::nullopt;
     }
     return profile;
 }

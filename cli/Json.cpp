@@ -172,11 +172,11 @@ Json HeightOrNull(int heightM) {
     return heightM > -9999 ? Json(heightM) : Json(nullptr);
 }
 
-Json HeightDocument(double lat, double lon, int interpolatedM, int nearestM) {
+Json HeightDocument(double lat, double lon, int interpolatedM, int nodeM) {
     return Json{{"lat", lat},
                 {"lon", lon},
                 {"interpolated_m", HeightOrNull(interpolatedM)},
-                {"nearest_m", HeightOrNull(nearestM)}};
+                {"node_m", HeightOrNull(nodeM)}};
 }
 
 std::string DumpJson(const Json& document) {

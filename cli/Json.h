@@ -25,8 +25,10 @@ std::string PathClassName(PathClass pathClass);
 // The `convert` document of a location (valid or not).
 Json ConvertDocument(CLocator location);
 
-// The `height` document; heights of -9999 or below (sea, missing data, no tile) are null.
-Json HeightDocument(double lat, double lon, int interpolatedM, int nearestM);
+// The `height` document: {"lat", "lon", "interpolated_m", "node_m"}, the second height that
+// of the grid node at or north-west of the point (not the nearest node); heights of -9999 or
+// below (sea, missing data, no tile) are null.
+Json HeightDocument(double lat, double lon, int interpolatedM, int nodeM);
 
 // The document as one line of text; bytes that are not UTF-8 (a location typed in another
 // encoding) are replaced rather than refused.

@@ -40,6 +40,22 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         }
     }
     run.path = ComputePathSummary(inputs);
+    if (run.result.prediction && run.result.prediction->pathClass == PathClass::Failed) {
+        run.status = ExitFailure;
+        run.predictionFailed = true;
+        // The prediction needs two profile samples and some length between them.
+        const ProfileData& profile = run.result.profile->data;
+        if (run.path && run.path->distanceKm < 0.001) {
+            run.error = "no prediction can be made: the TX and RX locations are the same place";
+        } else if (run.path && profile.sampleCount < 2) {
+            run.error = "no prediction can be made over a path of " +
+                        FormatFixed(run.path->distanceKm, 6, 2) +
+                        " km: the profile needs two samples " +
+                        FormatFixed(profile.spacingKm, 6, 2) + " km apart";
+        } else {
+            run.error = "no prediction can be made over this path";
+        }
+    }
     return run;
 }
 

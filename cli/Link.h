@@ -15,8 +15,11 @@ inline constexpr int ExitBadInput = 2; // bad command line or input
 struct LinkRun {
     int status = ExitOk; // ExitOk, or the status of error
     std::string error;   // the sentence when status is not ExitOk
+    // The run completed but its prediction failed ("Problem in 452 Calculation", "------
+    // dB"): status is ExitFailure, and the report still holds the window's lines.
+    bool predictionFailed = false;
     CalcInputs inputs;
-    CalcResult result; // Completed when status is ExitOk
+    CalcResult result; // Completed when status is ExitOk or predictionFailed
     HeightFeedback tx;
     HeightFeedback rx;
     std::optional<PathSummary> path;

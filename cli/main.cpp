@@ -8,12 +8,14 @@
 #include "cli/Inputs.h"
 #include "cli/Json.h"
 #include "cli/Link.h"
+#include "cli/Output.h"
 #include "morrowen/Version.h"
 #include "terrain/Gtopo30.h"
 
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -53,8 +55,22 @@ struct NumericOptions {
                                      Shortest(field.defaultValue) + unit + ", " +
                                      Shortest(field.min) + " to " + Shortest(field.max) +
                                      (field.wholeNumber ? ", whole numbers" : "");
-            options[i] = command.add_option(std::string("--") + field.option, texts[i], help);
+            options[i] = command.add_option(std::string("--") + field.option, texts[i], help)
+                             ->type_name(ValueName(field.option));
         }
+    }
+
+    // The name of an option's value in --help: "--freq GHZ".
+    static std::string ValueName(const std::string& option) {
+        static const std::pair<const char*, const char*> names[] = {
+            {"freq", "GHZ"},  {"tx-gain", "DBI"}, {"rx-gain", "DBI"}, {"tx-mast", "M"},
+            {"rx-mast", "M"}, {"n0", "N"},        {"wvd", "G_M3"},    {"k", "K"}};
+        for (const auto& [name, value] : names) {
+            if (option == name) {
+                return value;
+            }
+        }
+        return "NUMBER";
     }
 
     // Applies the given values to inputs; the first refusal's sentence, or empty.
@@ -83,16 +99,46 @@ std::string CheckTerrainDirectory(const std::string& directory) {
     return {};
 }
 
-// A note (not an error) when the folder holds no tile at all: every height is then 0 m.
-void NoteMissingTiles(const std::string& directory) {
+// A note (not an error) when the folder holds no tile at all, saying what follows from it:
+// "every height counts as 0 m" for a profile, "no point has a height" for `height`.
+void NoteMissingTiles(const std::string& directory, const char* consequence) {
     const CGTOPO30 source(directory);
     for (int t = 0; t < TileCount; ++t) {
         if (source.IsAvailable(t)) {
             return;
         }
     }
-    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory
-              << "', so every height counts as 0 m\n";
+    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory << "', so " << consequence
+              << "\n";
+}
+
+constexpr const char* ProfileHeightsZero = "every height counts as 0 m";
+
+// A file option given with an empty name: refused rather than taken as "do not save".
+std::string CheckFileName(const CLI::Option* option, const std::string& name) {
+    if (option->count() > 0 && name.empty()) {
+        return "the file name of " + option->get_name() + " is empty";
+    }
+    return {};
+}
+
+// True when the two names lead to one file (also through links, "./", "..", or two hard
+// links of one file).
+bool SameFile(const std::string& first, const std::string& second) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(first, ec) && fs::exists(second, ec)) {
+        const bool same = fs::equivalent(first, second, ec);
+        if (!ec) {
+            return same;
+        }
+    }
+    const auto resolved = [](const std::string& name) {
+        std::error_code error;
+        fs::path path = fs::weakly_canonical(fs::absolute(name, error), error);
+        return error ? fs::absolute(name, error).lexically_normal() : path;
+    };
+    return resolved(first) == resolved(second);
 }
 
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
@@ -112,9 +158,11 @@ struct LinkCommand {
     std::string terrainDirectory = ".";
     std::string profileOut;
     std::string predictionOut;
+    CLI::Option* profileOutOption = nullptr;
+    CLI::Option* predictionOutOption = nullptr;
     bool json = false;
 
-    int Run() {
+    int Run(Output& out) {
         if (auto code = FormatFromName(format)) {
             inputs.locationFormat = *code;
         } else {
@@ -122,6 +170,17 @@ struct LinkCommand {
         }
         if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
+        }
+        for (const auto& [option, name] :
+             {std::pair{profileOutOption, &profileOut}, {predictionOutOption, &predictionOut}}) {
+            if (std::string problem = CheckFileName(option, *name); !problem.empty()) {
+                return Fail(ExitBadInput, problem);
+            }
+        }
+        if (!profileOut.empty() && !predictionOut.empty() && SameFile(profileOut, predictionOut)) {
+            return Fail(ExitBadInput, "--profile-out and --prediction-out name the same file '" +
+                                          predictionOut +
+                                          "'; the second table would replace the first");
         }
         inputs.metric = !imperial;
         inputs.flatEarth = flatEarth;
@@ -131,27 +190,27 @@ struct LinkCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory);
+        NoteMissingTiles(terrainDirectory, ProfileHeightsZero);
         const LinkRun run = RunLink(inputs, terrainDirectory);
-        if (run.status != ExitOk) {
+        if (run.status != ExitOk && !run.predictionFailed) {
             return Fail(run.status, run.error);
         }
         // Files only once everything has succeeded, each written whole or not at all.
-        if (!profileOut.empty()) {
-            if (std::string problem = WriteSavedTable(profileOut, run.result.profile->tableLines);
-                !problem.empty()) {
-                return Fail(ExitFailure, problem);
+        if (!run.predictionFailed) {
+            for (const auto& [name, lines] :
+                 {std::pair{&profileOut, &run.result.profile->tableLines},
+                  {&predictionOut, &run.result.prediction->tableLines}}) {
+                if (name->empty()) {
+                    continue;
+                }
+                if (std::string problem = WriteSavedTable(*name, *lines); !problem.empty()) {
+                    return Fail(ExitFailure, problem);
+                }
             }
         }
-        if (!predictionOut.empty()) {
-            if (std::string problem =
-                    WriteSavedTable(predictionOut, run.result.prediction->tableLines);
-                !problem.empty()) {
-                return Fail(ExitFailure, problem);
-            }
-        }
-        std::cout << (json ? DumpJson(LinkDocument(run)) + "\n" : LinkReport(run));
-        return ExitOk;
+        // A failed prediction still shows the window's lines ("------ dB"), then says so.
+        out.Write(json ? DumpJson(LinkDocument(run)) + "\n" : LinkReport(run));
+        return run.predictionFailed ? Fail(run.status, run.error) : ExitOk;
     }
 };
 
@@ -160,26 +219,28 @@ struct ConvertCommand {
     std::string format = "deg";
     bool json = false;
 
-    int Run() const {
+    int Run(Output& out) const {
         const std::optional<int> code = FormatFromName(format);
         if (!code) {
             return Fail(ExitBadInput, "the format '" + format + "' is not one of deg, ngr, loc");
         }
         CLocator location(text, *code);
         if (json) {
-            std::cout << DumpJson(ConvertDocument(location)) << "\n";
+            out.Write(DumpJson(ConvertDocument(location)) + "\n");
         }
         if (!location.IsValid()) {
             return Fail(ExitBadInput, "the location '" + text + "' is not a valid " +
                                           FormatDescription(*code) + " location");
         }
         if (!json) {
-            std::cout << "Maidenhead     " << location.AsText(LocatorFormat::Maidenhead) << "\n"
-                      << "National grid  " << location.AsText(LocatorFormat::NationalGrid) << "\n"
-                      << "Degrees        " << location.AsText(LocatorFormat::Degrees) << "\n"
-                      << "DMS            " << location.AsText(LocatorFormat::DegMinSec) << "\n"
-                      << "Easting        " << location.GetEasting() << "\n"
-                      << "Northing       " << location.GetNorthing() << "\n";
+            std::ostringstream report;
+            report << "Maidenhead     " << location.AsText(LocatorFormat::Maidenhead) << "\n"
+                   << "National grid  " << location.AsText(LocatorFormat::NationalGrid) << "\n"
+                   << "Degrees        " << location.AsText(LocatorFormat::Degrees) << "\n"
+                   << "DMS            " << location.AsText(LocatorFormat::DegMinSec) << "\n"
+                   << "Easting        " << location.GetEasting() << "\n"
+                   << "Northing       " << location.GetNorthing() << "\n";
+            out.Write(report.str());
         }
         return ExitOk;
     }
@@ -191,7 +252,7 @@ struct HeightCommand {
     std::string terrainDirectory = ".";
     bool json = false;
 
-    int Run() const {
+    int Run(Output& out) const {
         const std::optional<double> lat = ParseDegrees(latText, 90);
         if (!lat) {
             return Fail(ExitBadInput,
@@ -205,25 +266,28 @@ struct HeightCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory);
+        NoteMissingTiles(terrainDirectory, "no point has a height");
         int interpolated = 0;
-        int nearest = 0;
+        int node = 0;
+        int outside = 0;
         try {
             CGTOPO30 source(terrainDirectory);
             interpolated = source.GetHeight(*lat, *lon, true);
-            nearest = source.GetHeight(*lat, *lon, false);
+            node = source.GetHeight(*lat, *lon, false);
+            outside = source.OutsideValue();
         } catch (const TileHeaderError& error) {
             return Fail(ExitFailure, error.what());
         }
         if (json) {
-            std::cout << DumpJson(HeightDocument(*lat, *lon, interpolated, nearest)) << "\n";
+            out.Write(DumpJson(HeightDocument(*lat, *lon, interpolated, node)) + "\n");
         } else {
-            const auto show = [](int height) {
-                return height > -9999 ? std::to_string(height) + " m"
-                                      : std::string("none (sea or missing data)");
+            const auto show = [outside](int height) {
+                return height > -9999      ? std::to_string(height) + " m"
+                       : height == outside ? std::string("none (no tile covers the point)")
+                                           : std::string("none (sea or missing data)");
             };
-            std::cout << "Interpolated height  " << show(interpolated) << "\n"
-                      << "Nearest node height  " << show(nearest) << "\n";
+            out.Write("Interpolated height  " + show(interpolated) + "\n" +
+                      "Node height          " + show(node) + "\n");
         }
         return ExitOk;
     }
@@ -234,9 +298,10 @@ struct PredictCommand {
     std::string latText;
     NumericOptions numbers;
     std::string predictionOut;
+    CLI::Option* predictionOutOption = nullptr;
     bool json = false;
 
-    int Run() {
+    int Run(Output& out) {
         CalcInputs inputs;
         if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
@@ -245,6 +310,14 @@ struct PredictCommand {
         if (!lat) {
             return Fail(ExitBadInput,
                         "the latitude '" + latText + "' is not a number of degrees from -90 to 90");
+        }
+        if (std::string problem = CheckFileName(predictionOutOption, predictionOut);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        if (!predictionOut.empty() && profileIn != "-" && SameFile(profileIn, predictionOut)) {
+            return Fail(ExitBadInput, "--prediction-out names the profile file '" + profileIn +
+                                          "'; the table would replace the profile");
         }
         std::string error;
         const std::optional<UserProfile> profile = ReadProfileFile(profileIn, error);
@@ -256,7 +329,8 @@ struct PredictCommand {
                                     MakeLinkParameters(inputs, *lat), TimePercentages);
         // The same table the window fills; no gas loss is asked for here.
         const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
-        if (!predictionOut.empty()) {
+        const bool failed = stage.pathClass == PathClass::Failed;
+        if (!failed && !predictionOut.empty()) {
             if (std::string problem = WriteSavedTable(predictionOut, stage.tableLines);
                 !problem.empty()) {
                 return Fail(ExitFailure, problem);
@@ -265,11 +339,20 @@ struct PredictCommand {
         if (json) {
             const Json document{{"analysis", AnalysisJson(prediction.analysis)},
                                 {"prediction", PredictionJson(prediction)}};
-            std::cout << DumpJson(document) << "\n";
+            out.Write(DumpJson(document) + "\n");
         } else {
             for (const std::string& line : stage.tableLines) {
-                std::cout << line << "\n";
+                out.Write(line + "\n");
             }
+        }
+        if (failed) {
+            const std::string file = profileIn == "-" ? "standard input" : "'" + profileIn + "'";
+            const std::size_t points = profile->distanceKm.size();
+            return Fail(ExitFailure,
+                        points == 0   ? "no prediction can be made: " + file + " holds no points"
+                        : points == 1 ? "no prediction can be made: " + file +
+                                            " holds one point, and a path needs two"
+                                      : "no prediction can be made over the profile in " + file);
         }
         return ExitOk;
     }
@@ -287,6 +370,15 @@ std::string Sentence(std::string message) {
     return message;
 }
 
+// The status of a command, made a failure when its output could not be written in full.
+int Finish(int status, Output& out) {
+    if (!out.Flush()) {
+        Fail(ExitFailure, out.Failure());
+        return status == ExitOk ? ExitFailure : status; // a failure already told keeps its status
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -299,78 +391,124 @@ int main(int argc, char** argv) {
 
     LinkCommand link;
     CLI::App* linkApp = app.add_subcommand("link", "one link: profile, prediction and tables");
-    linkApp->add_option("--tx", link.inputs.startText, "transmitter location")->required();
-    linkApp->add_option("--rx", link.inputs.endText, "receiver location")->required();
-    linkApp->add_option("--format", link.format, "location format: deg (default), ngr, loc");
+    linkApp->add_option("--tx", link.inputs.startText, "transmitter location")
+        ->required()
+        ->type_name("LOCATION");
+    linkApp->add_option("--rx", link.inputs.endText, "receiver location")
+        ->required()
+        ->type_name("LOCATION");
+    linkApp->add_option("--format", link.format, "location format: deg (default), ngr, loc")
+        ->type_name("FORMAT");
     link.numbers.Add(*linkApp);
     linkApp->add_flag("--imperial", link.imperial, "tables in feet and miles");
     linkApp->add_flag("--flat-earth", link.flatEarth, "profile chart without the earth bulge");
-    linkApp->add_option("--terrain-dir", link.terrainDirectory,
-                        "folder of the terrain tiles (default: the working directory)");
-    linkApp->add_option("--profile-out", link.profileOut, "save the profile table to FILE");
-    linkApp->add_option("--prediction-out", link.predictionOut,
-                        "save the prediction table to FILE");
+    linkApp
+        ->add_option("--terrain-dir", link.terrainDirectory,
+                     "folder of the terrain tiles (default: the working directory)")
+        ->type_name("DIR");
+    link.profileOutOption =
+        linkApp->add_option("--profile-out", link.profileOut, "save the profile table to FILE")
+            ->type_name("FILE");
+    link.predictionOutOption = linkApp
+                                   ->add_option("--prediction-out", link.predictionOut,
+                                                "save the prediction table to FILE")
+                                   ->type_name("FILE");
     linkApp->add_flag("--json", link.json, "print one JSON document");
 
     ConvertCommand convert;
     CLI::App* convertApp =
         app.add_subcommand("convert", "one location in every format, with easting and northing");
-    convertApp->add_option("TEXT", convert.text, "the location")->required();
-    convertApp->add_option("--format", convert.format, "format of TEXT: deg (default), ngr, loc");
+    convertApp->add_option("TEXT", convert.text, "the location")->required()->type_name("");
+    convertApp->add_option("--format", convert.format, "format of TEXT: deg (default), ngr, loc")
+        ->type_name("FORMAT");
     convertApp->add_flag("--json", convert.json, "print one JSON document");
 
     HeightCommand height;
-    CLI::App* heightApp =
-        app.add_subcommand("height", "interpolated and nearest-node ground height");
+    CLI::App* heightApp = app.add_subcommand(
+        "height", "ground height at a point: interpolated, and at the grid node at or north-west "
+                  "of the point");
+    // A positional's name is the name of its value: no second name after it.
     heightApp->add_option("LAT", height.latText, "latitude, degrees north (south negative)")
-        ->required();
+        ->required()
+        ->type_name("");
     heightApp->add_option("LON", height.lonText, "longitude, degrees east (west negative)")
-        ->required();
-    heightApp->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles");
+        ->required()
+        ->type_name("");
+    heightApp->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles")
+        ->type_name("DIR");
     heightApp->add_flag("--json", height.json, "print one JSON document");
 
     BatchOptions batch;
     std::string threadsText;
     CLI::App* batchApp = app.add_subcommand("batch", "many links from a CSV file, one a row");
-    batchApp->add_option("FILE", batch.file, "CSV file: a header of link option names, then rows")
-        ->required();
-    batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles");
+    batchApp
+        ->add_option("FILE", batch.file,
+                     "CSV file ('-': standard input): a header of link option names, then rows")
+        ->required()
+        ->type_name("");
+    batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles")
+        ->type_name("DIR");
     batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
-    batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)");
+    batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)")
+        ->type_name("N");
 
     PredictCommand predict;
     CLI::App* predictApp =
         app.add_subcommand("predict", "the prediction over a profile of your own");
     predictApp
         ->add_option("--profile-in", predict.profileIn,
-                     "CSV file: distance km, ground height m, one point a line")
-        ->required();
-    predictApp->add_option("--lat", predict.latText, "transmitter latitude, degrees")->required();
+                     "CSV file ('-': standard input): distance km, ground height m, one point a "
+                     "line")
+        ->required()
+        ->type_name("FILE");
+    predictApp->add_option("--lat", predict.latText, "transmitter latitude, degrees")
+        ->required()
+        ->type_name("DEG");
     predict.numbers.Add(*predictApp, {"freq", "tx-gain", "rx-gain", "tx-mast", "rx-mast", "n0"});
-    predictApp->add_option("--prediction-out", predict.predictionOut,
-                           "save the prediction table to FILE");
+    predict.predictionOutOption = predictApp
+                                      ->add_option("--prediction-out", predict.predictionOut,
+                                                   "save the prediction table to FILE")
+                                      ->type_name("FILE");
     predictApp->add_flag("--json", predict.json, "print the analysis and prediction as JSON");
 
+    StreamOutput out(stdout);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
-            return app.exit(e); // --help, --version
+            // --help, --version: its text is output like any other and checked as such.
+            std::ostringstream text;
+            const int status = app.exit(e, text, std::cerr);
+            out.Write(text.str());
+            return Finish(status, out);
+        }
+        const auto isSubcommand = [&](const std::string& word) {
+            for (const CLI::App* sub : {linkApp, convertApp, heightApp, batchApp, predictApp}) {
+                if (sub->check_name(word)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (argc > 1 && argv[1][0] != '-' && !isSubcommand(argv[1])) {
+            return Fail(ExitBadInput, std::string("'") + argv[1] +
+                                          "' is not a subcommand: use link, convert, height, "
+                                          "batch or predict");
         }
         return Fail(ExitBadInput, Sentence(e.what()));
     }
 
     if (linkApp->parsed()) {
-        return link.Run();
+        return Finish(link.Run(out), out);
     }
     if (convertApp->parsed()) {
-        return convert.Run();
+        return Finish(convert.Run(out), out);
     }
     if (heightApp->parsed()) {
-        return height.Run();
+        return Finish(height.Run(out), out);
     }
     if (predictApp->parsed()) {
-        return predict.Run();
+        return Finish(predict.Run(out), out);
     }
     if (!threadsText.empty()) {
         const std::optional<double> threads = ParseNumber(threadsText);
@@ -383,11 +521,11 @@ int main(int argc, char** argv) {
     if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
-    NoteMissingTiles(batch.terrainDirectory);
-    std::string error;
-    const int status = RunBatch(batch, std::cout, error);
-    if (status == ExitBadInput) {
-        return Fail(status, error);
+    // The note only once the file has been opened and its header accepted.
+    const BatchEnd end = RunBatch(
+        batch, out, [&batch] { NoteMissingTiles(batch.terrainDirectory, ProfileHeightsZero); });
+    if (!end.error.empty()) {
+        Fail(end.status, end.error);
     }
-    return status;
+    return end.status == ExitOk ? Finish(ExitOk, out) : end.status;
 }

@@ -4,8 +4,8 @@
 // an empty tile folder so that every lookup is quick), and the cell reader on its own.
 //
 // Input: byte 0 picks the reader: 0 profile file, 1 batch with text output, 2 batch with
-// JSON output, 3 every line of the rest split into cells and each cell given to every
-// input name. The rest is the file's bytes.
+// JSON output, 3 every record of the rest read as CSV, its cells given to every input name
+// and written back quoted. The rest is the file's bytes.
 
 #include "FuzzCheck.h"
 #include "cli/Batch.h"
@@ -13,10 +13,12 @@
 #include "cli/Inputs.h"
 #include "cli/Json.h"
 #include "cli/Link.h"
+#include "cli/Output.h"
 #include "prediction/P452.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -68,7 +70,31 @@ std::string WriteInput(const std::uint8_t* data, std::size_t size) {
     return file;
 }
 
-void Profile(const std::string& file, const std::string& text) {
+// The records of a file as the reader gives them, with its invariants checked: records in
+// the order of their lines, each within the limits.
+std::vector<CsvRecord> Records(const std::string& file) {
+    CsvReader reader(file);
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    std::size_t previousLast = 0;
+    while (reader.Next(record)) {
+        FuzzCheck(record.firstLine > previousLast && record.lastLine >= record.firstLine,
+                  "records follow each other's lines");
+        FuzzCheck(record.text.size() <= MaxCsvRecordBytes, "a record within its byte limit");
+        FuzzCheck(record.cells.size() <= MaxCsvCells, "no more cells kept than the limit");
+        FuzzCheck(record.unclosedQuote
+                      ? record.cells.empty()
+                      : record.cells.size() == std::min(record.cellCount, MaxCsvCells),
+                  "every cell counted, the first ones kept");
+        previousLast = record.lastLine;
+        records.push_back(record);
+    }
+    FuzzCheck(reader.Error().empty() || reader.Error().find(reader.Name()) != std::string::npos,
+              "a read error names the file");
+    return records;
+}
+
+void Profile(const std::string& file) {
     std::string error;
     const auto profile = ReadProfileFile(file, error);
     if (!profile) {
@@ -76,16 +102,17 @@ void Profile(const std::string& file, const std::string& text) {
                   "a refused profile names its file");
         return;
     }
-    std::size_t dataLines = 0;
-    for (const std::string& line : SplitLines(text)) {
-        dataLines += IsSkippedCsvLine(line) ? 0 : 1;
-    }
-    FuzzCheck(profile->distanceKm.size() == dataLines && profile->groundM.size() == dataLines,
-              "one point per data line");
-    for (std::size_t i = 0; i < dataLines; ++i) {
+    const std::size_t points = Records(file).size();
+    FuzzCheck(profile->distanceKm.size() == points && profile->groundM.size() == points,
+              "one point per record");
+    for (std::size_t i = 0; i < points; ++i) {
         FuzzCheck(std::isfinite(profile->distanceKm[i]) && std::isfinite(profile->groundM[i]),
                   "profile points are finite");
-        FuzzCheck(profile->distanceKm[i] >= 0, "distances are not negative");
+        FuzzCheck(profile->distanceKm[i] >= 0 && profile->distanceKm[i] <= MaxProfileLengthKm(),
+                  "distances within half the earth's circumference");
+        FuzzCheck(profile->groundM[i] >= MinProfileHeightM &&
+                      profile->groundM[i] <= MaxProfileHeightM,
+                  "heights within the limits");
         FuzzCheck(i == 0 || profile->distanceKm[i] > profile->distanceKm[i - 1], "distances grow");
     }
 
@@ -99,7 +126,10 @@ void Profile(const std::string& file, const std::string& text) {
                   prediction.diffraction.size() == count &&
                   prediction.troposcatter.size() == count && prediction.ducting.size() == count,
               "one loss per percentage, none when Failed");
-    if (dataLines < 2) {
+    for (std::size_t i = 0; i < count; ++i) {
+        FuzzCheck(std::isfinite(prediction.total[i]), "a real profile gives a finite loss");
+    }
+    if (points < 2) {
         FuzzCheck(prediction.pathClass == PathClass::Failed, "fewer than two points fail");
     }
     const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
@@ -116,19 +146,30 @@ void Batch(const std::string& file, bool json) {
     options.terrainDirectory = Folder().path + "/tiles";
     options.json = json;
     options.threads = 1;
-    std::ostringstream out;
-    std::string error;
-    const int status = RunBatch(options, out, error);
+    StringOutput out;
+    bool started = false;
+    const BatchEnd end = RunBatch(options, out, [&started] { started = true; });
+    const int status = end.status;
     FuzzCheck(status == ExitOk || status == ExitFailure || status == ExitBadInput,
               "a documented exit status");
-    if (status == ExitBadInput) {
-        FuzzCheck(out.str().empty() && !error.empty(), "a refused file gives a sentence only");
+    FuzzCheck((status == ExitOk) == end.error.empty(), "a sentence exactly with a failure");
+    if (!started) {
+        FuzzCheck(status == ExitBadInput && out.Text().empty(),
+                  "a refused header gives a sentence only");
         return;
     }
+    // A record that cannot be read after the header ends the batch (ExitBadInput); the rows
+    // before it are out, and a JSON array is left open.
+    const bool cutOff = status == ExitBadInput;
+    bool anyError = false;
     if (json) {
-        const auto document = nlohmann::json::parse(out.str(), nullptr, false);
+        const auto document = nlohmann::json::parse(out.Text(), nullptr, false);
+        if (cutOff) {
+            FuzzCheck(document.is_discarded() && out.Text().compare(0, 1, "[") == 0,
+                      "a cut-off array is left open");
+            return;
+        }
         FuzzCheck(!document.is_discarded() && document.is_array(), "one JSON array");
-        bool anyError = false;
         for (const auto& row : document) {
             FuzzCheck(row.is_object(), "one object a row");
             if (row.contains("error")) {
@@ -136,28 +177,48 @@ void Batch(const std::string& file, bool json) {
                 FuzzCheck(row["error"].is_string() && row.contains("row"), "a failed row");
             }
         }
-        FuzzCheck(anyError == (status == ExitFailure), "failure exactly when a row failed");
     } else {
-        std::istringstream lines(out.str());
+        std::istringstream lines(out.Text());
         std::string line;
-        int number = 0;
-        bool anyError = false;
+        std::size_t number = 0;
         while (std::getline(lines, line)) {
             const std::string prefix = "row " + std::to_string(++number) + ": ";
             FuzzCheck(line.compare(0, prefix.size(), prefix) == 0, "rows in input order");
             anyError = anyError || line.compare(prefix.size(), 7, "error: ") == 0;
         }
+    }
+    if (!cutOff) {
         FuzzCheck(anyError == (status == ExitFailure), "failure exactly when a row failed");
     }
 }
 
-void Cells(const std::string& text) {
-    for (const std::string& line : SplitLines(text)) {
-        const auto cells = SplitCsvLine(line);
-        if (!cells) {
+// A cell written back as a quoted cell: the reader's rules undone.
+std::string Quoted(const std::string& cell) {
+    std::string text = "\"";
+    for (const char c : cell) {
+        text += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return text + "\"";
+}
+
+void Cells(const std::string& file) {
+    for (const CsvRecord& record : Records(file)) {
+        if (record.unclosedQuote) {
             continue;
         }
-        for (const std::string& cell : *cells) {
+        // Written back quoted, every cell reads as it was.
+        if (record.cellCount <= MaxCsvCells) {
+            for (const char separator : {',', ';'}) {
+                std::string text;
+                for (std::size_t i = 0; i < record.cells.size(); ++i) {
+                    text += (i == 0 ? "" : std::string(1, separator)) + Quoted(record.cells[i]);
+                }
+                CsvRecord again;
+                SplitCsvRecord(text, separator, again);
+                FuzzCheck(again.cells == record.cells, "quoted cells read back as they were");
+            }
+        }
+        for (const std::string& cell : record.cells) {
             for (const char* name : InputNames) {
                 CalcInputs inputs;
                 const std::string problem = SetLinkInput(inputs, name, cell);
@@ -182,14 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint8_t mode = data[0] % 4;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    if (mode == 3) {
-        Cells(text);
-        return 0;
-    }
     const std::string file = WriteInput(data + 1, size - 1);
     if (mode == 0) {
-        Profile(file, text);
+        Profile(file);
+    } else if (mode == 3) {
+        Cells(file);
     } else {
         Batch(file, mode == 2);
     }

@@ -152,6 +152,9 @@ def cli_readers():
         'profile_bad': b'0,10\n1;20\n', 'profile_back': b'0,10\n2,20\n1,30\n',
         'profile_negative': b'-1,10\n', 'profile_unclosed': b'"0,10\n',
         'profile_nan': b'0,nan\n1,inf\n',
+        'profile_spreadsheet': b'\xef\xbb\xbf# km;m\r\n0;-500\r\n"1";"9000"\r\n',
+        'profile_absurd': b'0,1e6\n20037.59,0\n',
+        'profile_quoted_break': b'0,10\n"1\n",20\n',
     }
     for name, text in profiles.items():
         write('fuzz_cli_readers', name, bytes([0]) + text)
@@ -166,12 +169,19 @@ def cli_readers():
         'batch_no_rx': b'tx,freq\n51N 1W,1\n', 'batch_empty': b'',
         'batch_too_many': b'tx,rx\n51N 1W,51.1N 1W,3\n', 'batch_unclosed': b'tx,rx\n"51N 1W,x\n',
         'batch_same_point': b'tx,rx\n51N 1W,51N 1W\n',
+        'batch_bom_crlf': b'\xef\xbb\xbftx,rx,freq\r\n51.5N 1.2W,51.6N 1.2W,2.4\r\n',
+        'batch_semicolons': b'tx;rx;freq\n51.5N 1.2W;51.6N 1.2W;2,4\n"51.5N; 1.2W";51.6N 1.2W;\n',
+        'batch_quoted_breaks': b'tx,rx\n"51.5N\n1.2W","51.6N ""x""\r\n1.2W"\nXYZ,51N 1W\n'
+                               b'"51N 1W,51.1N 1W\n',
+        'batch_long_record': b'tx,rx\n' + b',' * 70000 + b'\n',
     }
     for name, text in batches.items():
         write('fuzz_cli_readers', name, bytes([1]) + text)
         write('fuzz_cli_readers', name + '_json', bytes([2]) + text)
     write('fuzz_cli_readers', 'cells', bytes([3]) + b'deg, ngr ,loc,1,TRUE,0.7,30,1e3,+5,-0,'
           b'"a,b",10000.0000001,15.5,nan\n')
+    write('fuzz_cli_readers', 'cells_rfc4180', bytes([3]) + b'\xef\xbb\xbf"a\r\nb", "x""y" ,c\r\n'
+          b'# "not a quote\n  \n1;2;"3\n;4"\n' + b',' * 100 + b'\n')
 
 
 if __name__ == '__main__':

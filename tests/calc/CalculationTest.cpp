@@ -634,14 +634,41 @@ TEST(SavedTable, SavingLikeWritingInPlace) {
 }
 
 TEST(SavedTable, WriteProtectedFileIsLeftAlone) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file";
-    }
+    // Write-protected is the file's mode: no write bit for anyone refuses the save for every
+    // user, the superuser (who CI runs as, and who may write any file) included. A write bit
+    // for the group only is no protection from the superuser, but keeps out the owner.
     TempDir dir;
     const fs::path file = dir.path / "452.dat";
-    std::ofstream(file) << "kept";
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_EQ(WriteSavedTable(file, {"Range Height"}),
-              "Could not save the table to '" + file.string() + "': Permission denied.");
-    EXPECT_EQ(ReadAll(file), "kept");
+    const bool superuser = ::geteuid() == 0;
+    using fs::perms;
+    struct Case {
+        perms mode;
+        std::string reason; // empty: saved
+    };
+    const Case cases[] = {
+        {perms::owner_read, "the file is write-protected"},
+        {perms::owner_read | perms::group_read | perms::others_read, "the file is write-protected"},
+        {perms::owner_read | perms::owner_exec, "the file is write-protected"},
+        {perms::owner_read | perms::group_read | perms::group_write,
+         superuser ? "" : "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::remove(file);
+        std::ofstream(file) << "kept";
+        fs::permissions(file, c.mode);
+        const std::string result = WriteSavedTable(file, {"Range Height"});
+        if (c.reason.empty()) {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(ReadAll(file), "Range Height\r\n\n");
+            EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        } else {
+            EXPECT_EQ(result,
+                      "Could not save the table to '" + file.string() + "': " + c.reason + ".");
+            EXPECT_EQ(ReadAll(file), "kept");
+        }
+        // Nothing but the file itself in the folder: no temporary left behind.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        fs::permissions(file, perms::owner_all);
+    }
 }

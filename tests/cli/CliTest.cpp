@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -34,13 +36,37 @@ struct Outcome {
     std::string err;
 };
 
-// Runs morrowen-cli with args, its output captured in files of folder.
-Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
+// Where the standard streams of a run come from and go to; empty: /dev/null for input, a
+// file of the test's folder for output.
+struct Streams {
+    std::string in;
+    std::string out;
+    int inFd = -1;  // a descriptor to hand over as standard input instead
+    int outFd = -1; // a descriptor to hand over as standard output instead
+};
+
+// Starts morrowen-cli with args; its standard error (and output, unless streams say
+// otherwise) go to files of folder. Returns the process id, or -1.
+pid_t StartCli(const std::vector<std::string>& args, const fs::path& folder,
+               const Streams& streams = {}) {
     const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
+    fs::remove(out);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams.inFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, streams.inFd, 0);
+    } else {
+        posix_spawn_file_actions_addopen(
+            &actions, 0, streams.in.empty() ? "/dev/null" : streams.in.c_str(), O_RDONLY, 0);
+    }
+    if (streams.outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, streams.outFd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1,
+                                         streams.out.empty() ? out.c_str() : streams.out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> all{MORROWEN_CLI};
     all.insert(all.end(), args.begin(), args.end());
@@ -49,18 +75,42 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, MORROWEN_CLI, &actions, nullptr, argv.data(), environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for a run that StartCli began and collects what it left.
+Outcome FinishCli(pid_t pid, const fs::path& folder) {
     Outcome outcome;
-    if (posix_spawn(&pid, MORROWEN_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
+    const fs::path out = folder / "stdout.txt";
+    outcome.out = fs::exists(out) ? ReadAll(out) : "";
+    outcome.err = ReadAll(folder / "stderr.txt");
     return outcome;
 }
+
+// Runs morrowen-cli with args, its output captured in files of folder.
+Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder,
+               const Streams& streams = {}) {
+    return FinishCli(StartCli(args, folder, streams), folder);
+}
+
+Streams Input(const std::string& file) {
+    Streams streams;
+    streams.in = file;
+    return streams;
+}
+
+// The UTF-8 byte-order mark that spreadsheets write first.
+const std::string Bom = "\xEF\xBB\xBF";
 
 void WriteText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -101,7 +151,7 @@ std::vector<std::string> Plus(std::vector<std::string> args, std::vector<std::st
 TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
     TempDir dir;
     WriteTile(dir.path);
-    fs::create_directories(dir.path / "bad");
+    fs::create_directories(dir.path / "bad" / "empty");
     WriteTile(dir.path / "bad", "NROWS abc\n");
     const std::string tiles = dir.path.string();
     const std::string profile = (dir.path / "hill.csv").string();
@@ -164,6 +214,32 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
         {{"batch", batch, "--threads", "1.5"},
          2,
          "the thread count '1.5' is not a whole number from 0 to 1024"},
+        {{"bogus"}, 2, "'bogus' is not a subcommand: use link, convert, height, batch or predict"},
+        {Plus(DefaultLink, {"--profile-out", ""}), 2, "the file name of --profile-out is empty"},
+        {{"predict", "--profile-in", profile, "--lat", "52", "--prediction-out", ""},
+         2,
+         "the file name of --prediction-out is empty"},
+        // One file for both tables, however it is spelled: refused before any work.
+        {Plus(DefaultLink,
+              {"--profile-out", out, "--prediction-out", tiles + "/bad/../profile.dat"}),
+         2,
+         "--profile-out and --prediction-out name the same file '" + tiles +
+             "/bad/../profile.dat'; the second table would replace the first"},
+        {{"predict", "--profile-in", profile, "--lat", "52", "--prediction-out", profile},
+         2,
+         "--prediction-out names the profile file '" + profile +
+             "'; the table would replace the profile"},
+        // A folder read as a file: the read error, not an empty table.
+        {{"predict", "--profile-in", tiles, "--lat", "52"},
+         2,
+         "cannot read the file '" + tiles + "': Is a directory"},
+        {{"batch", tiles, "--terrain-dir", tiles},
+         2,
+         "cannot read the file '" + tiles + "': Is a directory"},
+        // The missing file is the one sentence: no note about tiles before it.
+        {{"batch", tiles + "/none.csv", "--terrain-dir", tiles + "/bad/empty"},
+         2,
+         "cannot read the file '" + tiles + "/none.csv': No such file or directory"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -229,13 +305,28 @@ TEST(CommandLine, Height) {
     Outcome outcome = RunCli({"height", "53", "-1.5", "--terrain-dir", tiles, "--json"}, dir.path);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(json::parse(outcome.out),
-              json::parse(R"({"lat": 53, "lon": -1.5, "interpolated_m": 100, "nearest_m": 100})"));
+              json::parse(R"({"lat": 53, "lon": -1.5, "interpolated_m": 100, "node_m": 100})"));
     outcome = RunCli({"height", "53", "1.5", "--terrain-dir", tiles, "--json"}, dir.path);
     const json sea = json::parse(outcome.out);
     EXPECT_TRUE(sea["interpolated_m"].is_null());
-    EXPECT_TRUE(sea["nearest_m"].is_null());
+    EXPECT_TRUE(sea["node_m"].is_null());
     outcome = RunCli({"height", "53", "-1.5", "--terrain-dir", tiles}, dir.path);
-    EXPECT_EQ(outcome.out, "Interpolated height  100 m\nNearest node height  100 m\n");
+    EXPECT_EQ(outcome.out, "Interpolated height  100 m\nNode height          100 m\n");
+    // 0.6 W lies 0.4 degrees east of the 100 m node at 1 W and 0.1 west of the 1 m node at
+    // 0.5 W: the node height is that of the node at or north-west of the point, 100 m, not
+    // of the nearest node.
+    outcome = RunCli({"height", "53", "-0.6", "--terrain-dir", tiles, "--json"}, dir.path);
+    EXPECT_EQ(json::parse(outcome.out)["node_m"], 100);
+
+    // Without tiles the note says what follows, and so does the answer.
+    fs::create_directories(dir.path / "empty");
+    outcome =
+        RunCli({"height", "53", "-1.5", "--terrain-dir", (dir.path / "empty").string()}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Interpolated height  none (no tile covers the point)\n"
+                           "Node height          none (no tile covers the point)\n");
+    EXPECT_EQ(outcome.err, "morrowen-cli: note: no terrain tiles in '" +
+                               (dir.path / "empty").string() + "', so no point has a height\n");
 }
 
 TEST(CommandLine, LinkOverTheRegionalTiles) {
@@ -331,17 +422,26 @@ TEST(CommandLine, PredictOverAUserProfile) {
     EXPECT_EQ(lines[0], "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
     EXPECT_EQ(lines[20], "50.000   114.8,   114.8,   0.0,   0.0,   0.0 dB");
 
-    // One point: no prediction; the loss arrays are null and the table is its header.
+    // One point: no prediction; the loss arrays are null and the table is its header, and
+    // the run says so and fails.
     const std::string point = (dir.path / "point.csv").string();
     WriteText(point, "0,100\n");
     outcome = RunCli({"predict", "--profile-in", point, "--lat", "52", "--json"}, dir.path);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
     doc = json::parse(outcome.out);
     EXPECT_EQ(doc["prediction"]["path_class"], 0);
     EXPECT_TRUE(doc["prediction"]["total_db"].is_null());
     EXPECT_TRUE(doc["analysis"]["d"].is_null());
-    outcome = RunCli({"predict", "--profile-in", point, "--lat", "52"}, dir.path);
-    EXPECT_EQ(outcome.out, "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting\n");
+    EXPECT_EQ(outcome.err, "morrowen-cli: no prediction can be made: '" + point +
+                               "' holds one point, and a path needs two\n");
+
+    // The same profile from standard input ("-"), as a spreadsheet writes it: a byte-order
+    // mark, ';' between the cells, CR LF line ends.
+    const std::string excel = (dir.path / "excel.csv").string();
+    WriteText(excel, Bom + "0;100\r\n10;100\r\n");
+    outcome = RunCli({"predict", "--profile-in", "-", "--lat", "52"}, dir.path, Input(excel));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Lines(outcome.out), lines);
 }
 
 TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
@@ -384,4 +484,258 @@ TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
     EXPECT_EQ(rows[2]["inputs"]["rx"], "52.5N 1.5W, by the mill");
     EXPECT_EQ(rows[2]["inputs"]["tx_mast_m"], 10);
     EXPECT_EQ(rows[2]["profile"]["tx_top_m"], 110); // 100 m ground + 10 m mast
+}
+
+TEST(CommandLine, OutputThatIsNotWrittenIsAFailure) {
+    // Every subcommand, and the help, with standard output on a full disk: one sentence and
+    // exit 1, never the status of a run whose results were written.
+    TempDir dir;
+    WriteTile(dir.path);
+    const std::string tiles = dir.path.string();
+    const std::string flat = (dir.path / "flat.csv").string();
+    WriteText(flat, "0,100\n10,100\n");
+    const std::string links = (dir.path / "links.csv").string();
+    WriteText(links, "tx,rx\n53N 1.5W,52.5N 1.5W\n53N 1.5W,52.6N 1.5W\n");
+    const std::vector<std::string> link = {"link",       "--tx",          "53N 1.5W", "--rx",
+                                           "52.5N 1.5W", "--terrain-dir", tiles};
+    const std::vector<std::vector<std::string>> commands = {
+        link,
+        Plus(link, {"--json"}),
+        {"convert", "51.5N 1.2 W"},
+        {"convert", "51.5N 1.2 W", "--json"},
+        {"height", "53", "-1.5", "--terrain-dir", tiles},
+        {"predict", "--profile-in", flat, "--lat", "52"},
+        {"predict", "--profile-in", flat, "--lat", "52", "--json"},
+        {"batch", links, "--terrain-dir", tiles},
+        {"batch", links, "--terrain-dir", tiles, "--json"},
+        {"--help"},
+        {"link", "--help"},
+    };
+    Streams full;
+    full.out = "/dev/full";
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        const Outcome outcome = RunCli(args, dir.path, full);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err,
+                  "morrowen-cli: the output could not be written: No space left on device\n");
+    }
+}
+
+TEST(CommandLine, AClosedPipeStopsTheBatchAtOnce) {
+    // A reader that has gone away, with SIGPIPE ignored (as some shells and services run
+    // programs): the first row that cannot be written ends the batch. Its rows come from a
+    // pipe too; the batch reads them as it runs them, so it stops reading long before the
+    // 4 MB of rows that are offered.
+    TempDir dir;
+    fs::create_directories(dir.path / "empty");
+    const auto previous = std::signal(SIGPIPE, SIG_IGN); // inherited by the child
+    int rows[2];
+    int results[2];
+    ASSERT_EQ(::pipe(rows), 0);
+    ASSERT_EQ(::pipe(results), 0);
+    ::close(results[0]);
+    Streams streams;
+    streams.inFd = rows[0];
+    streams.outFd = results[1];
+    const pid_t pid =
+        StartCli({"batch", "-", "--terrain-dir", (dir.path / "empty").string(), "--threads", "2"},
+                 dir.path, streams);
+    ::close(rows[0]);
+    ::close(results[1]);
+    std::string text = "tx,rx\n";
+    while (text.size() < 4'000'000) {
+        text += "52N 1W,52.1N 1W\n";
+    }
+    std::size_t offered = 0;
+    while (offered < text.size()) {
+        const ssize_t n = ::write(rows[1], text.data() + offered, text.size() - offered);
+        if (n <= 0) {
+            break; // EPIPE: the batch has ended and closed its input
+        }
+        offered += static_cast<std::size_t>(n);
+    }
+    ::close(rows[1]);
+    const Outcome outcome = FinishCli(pid, dir.path);
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("morrowen-cli: the output could not be written: Broken pipe\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_LT(offered, text.size());
+}
+
+TEST(CommandLine, APredictionThatCannotBeMadeSaysSo) {
+    // The window's lines stay on standard output ("Problem in 452 Calculation", "------
+    // dB", the table's heading), one sentence goes to standard error, the exit status is
+    // 1, and no table is saved.
+    TempDir dir;
+    WriteTile(dir.path);
+    const std::string tiles = dir.path.string();
+    const std::string empty = (dir.path / "empty.csv").string();
+    WriteText(empty, "# distance km, height m\n");
+    const std::string saved = (dir.path / "452.dat").string();
+    const std::string header = "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting";
+    struct Case {
+        std::vector<std::string> args;
+        std::string line; // a line that standard output holds
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"link", "--tx", "53N 1.5W", "--rx", "53N 1.5W", "--terrain-dir", tiles,
+          "--prediction-out", saved},
+         "Median Path Loss ------ dB  (reference level 224.6 dB)",
+         "no prediction can be made: the TX and RX locations are the same place"},
+        // 0.003 degrees of latitude on 6378.16 km: 0.334 km, one sample 0.25 km apart.
+        {{"link", "--tx", "53N 1.5W", "--rx", "53.003N 1.5W", "--terrain-dir", tiles},
+         "Problem in 452 Calculation",
+         "no prediction can be made over a path of 0.33 km: the profile needs two samples "
+         "0.25 km apart"},
+        {{"predict", "--profile-in", empty, "--lat", "52", "--prediction-out", saved},
+         header,
+         "no prediction can be made: '" + empty + "' holds no points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome outcome = RunCli(c.args, dir.path);
+        EXPECT_EQ(outcome.status, 1);
+        const std::vector<std::string> lines = Lines(outcome.out);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << outcome.out;
+        EXPECT_EQ(outcome.err, "morrowen-cli: " + c.message + "\n");
+        EXPECT_FALSE(fs::exists(saved));
+    }
+
+    const Outcome document = RunCli(Plus(cases[0].args, {"--json"}), dir.path);
+    EXPECT_EQ(document.status, 1);
+    EXPECT_EQ(json::parse(document.out)["labels"]["median_loss"], "------ dB");
+
+    // In a batch such a row is a failed row.
+    const std::string links = (dir.path / "links.csv").string();
+    WriteText(links, "tx,rx\n53N 1.5W,53N 1.5W\n53N 1.5W,52.5N 1.5W\n");
+    const Outcome batch = RunCli({"batch", links, "--terrain-dir", tiles}, dir.path);
+    EXPECT_EQ(batch.status, 1);
+    ASSERT_EQ(Lines(batch.out).size(), 2u);
+    EXPECT_EQ(Lines(batch.out)[0], "row 1: error: no prediction can be made: the TX and RX "
+                                   "locations are the same place");
+    EXPECT_EQ(batch.err, "morrowen-cli: 1 of 2 rows failed\n");
+}
+
+TEST(CommandLine, HostileFiles) {
+    // Files as spreadsheets write them are read; files that no real path or batch has are
+    // refused with the line they go wrong on, after bounded work.
+    TempDir dir;
+    fs::create_directories(dir.path / "empty");
+    const std::string noTiles = (dir.path / "empty").string();
+    const std::string file = (dir.path / "input.csv").string();
+    const std::string note = "morrowen-cli: note: no terrain tiles in '" + noTiles +
+                             "', so every height counts as 0 m\n";
+    struct Case {
+        const char* what;
+        bool batch; // else a profile for predict
+        std::string text;
+        int status;
+        std::string out;     // the first line of standard output ("" for none)
+        std::string message; // what standard error holds
+    };
+    const std::string row = "row 1: DX = 11.1 km  az = 0/180 deg; "; // 0.1 degree of latitude
+    const std::string table = "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting";
+    const std::vector<Case> cases = {
+        // Profiles. pi x 6378.16 km = 20037.58 km is half the earth's circumference.
+        {"highest ground", false, "0,-500\n10,9000\n", 0, table, ""},
+        {"ground too high", false, "0,100\n1,1e6\n", 2, "",
+         "line 2 of '" + file + "' has a ground height outside -500 to 9000 m: '1,1e6'"},
+        {"ground far too high", false, "0,1e300\n", 2, "",
+         "line 1 of '" + file + "' has a ground height outside -500 to 9000 m: '0,1e300'"},
+        {"ground too low", false, "0,100\n5, -501\n", 2, "",
+         "line 2 of '" + file + "' has a ground height outside -500 to 9000 m: '5, -501'"},
+        {"half the earth", false, "0,0\n20037.58,0\n", 0, table, ""},
+        {"beyond half the earth", false, "0,0\n20037.59,0\n", 2, "",
+         "line 2 of '" + file +
+             "' lies farther than half the earth's circumference (20037.6 km): '20037.59,0'"},
+        {"a million km", false, "0,0\n1000000,0\n", 2, "",
+         "line 2 of '" + file +
+             "' lies farther than half the earth's circumference (20037.6 km): '1000000,0'"},
+        {"infinite distance", false, "0,0\ninf,0\n", 2, "",
+         "line 2 of '" + file + "' is not 'distance km, height m': 'inf,0'"},
+        {"distance beyond a double", false, "0,0\n1e400,0\n", 2, "",
+         "line 2 of '" + file + "' is not 'distance km, height m': '1e400,0'"},
+        // Found by fuzzing: a quote left open after the first cell.
+        {"a quote left open", false, "0,100\n5,1\"x\n", 2, "",
+         "the record starting on line 2 of '" + file +
+             "' has a quote that is not closed: '5,1\"x\\n'"},
+        {"byte-order mark, CR LF and ';'", false, Bom + "# km;m\r\n0;100\r\n10;100\r\n", 0, table,
+         ""},
+        // Batch files.
+        {"byte-order mark", true, Bom + "tx,rx\r\n52N 1W,52.1N 1W\r\n", 0, row, ""},
+        {"';' in the header", true, "tx;rx;tx-mast\n52N 1W;52.1N 1W;10\n", 0, row, ""},
+        {"quoted line break", true,
+         "tx,rx\n\"XY,\r\nZ\",52.1N 1W\n\"52N 1W\",\"52.1N 1W\"\nXYZ,52N 1W\n", 1,
+         "row 1: error: the TX location 'XY,\\r\\nZ' is not a valid degrees location\n"
+         "row 2: DX = 11.1 km  az = 0/180 deg; Free Space Path with Sub-diffraction; MPL 123 "
+         "dB (margin 101.5 dB); Gas Loss = 0.1 dB\n"
+         "row 3: error: the TX location 'XYZ' is not a valid degrees location\n",
+         "2 of 3 rows failed"},
+        {"a quote that is never closed", true, "tx,rx\n52N 1W,\"52.1N 1W\n52N 1W,52.1N 1W\n", 1,
+         "row 1: error: the record starting on line 2 of '" + file +
+             "' has a quote that is not closed",
+         "1 of 1 row failed"},
+        {"too many cells", true, "tx,rx\n52N 1W,\"52.1N\n1W\",1\n", 1,
+         "row 1: error: the record starting on line 2 of '" + file +
+             "' has 3 cells where the header has 2",
+         "1 of 1 row failed"},
+        {"a header of too many cells", true, "tx,rx" + std::string(100, ',') + "\n", 2, "",
+         "the header on line 1 of '" + file +
+             "' has 102 cells, more than the 64 a header may "
+             "have"},
+        {"10 MB of commas", true, "tx,rx\n" + std::string(10'000'000, ',') + "\n", 2, "",
+         "line 2 of '" + file + "' is longer than 65536 bytes"},
+        {"a quote left open over many lines", true,
+         "tx,rx\n\"" +
+             [] {
+                 std::string lines;
+                 while (lines.size() < 70'000) {
+                     lines += "52N 1W,52.1N 1W\n";
+                 }
+                 return lines;
+             }(),
+         2, "",
+         "the record starting on line 2 of '" + file +
+             "' is longer than 65536 bytes (a quote that is not closed?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what));
+        WriteText(file, c.text);
+        const Outcome outcome =
+            c.batch ? RunCli({"batch", file, "--terrain-dir", noTiles}, dir.path)
+                    : RunCli({"predict", "--profile-in", file, "--lat", "52"}, dir.path);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.out.empty()) {
+            EXPECT_EQ(outcome.out, "");
+        } else {
+            EXPECT_TRUE(StartsWith(outcome.out, c.out)) << outcome.out;
+        }
+        // Standard error: the note of a batch that has begun, then the one sentence.
+        std::string err = outcome.err;
+        if (StartsWith(err, note)) {
+            err.erase(0, note.size());
+        }
+        EXPECT_EQ(err, c.message.empty() ? "" : "morrowen-cli: " + c.message + "\n");
+    }
+
+    // An endless file: the reading stops at the first record's limit.
+    const Outcome zero = RunCli({"batch", "/dev/zero", "--terrain-dir", noTiles}, dir.path);
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err, "morrowen-cli: line 1 of '/dev/zero' is longer than 65536 bytes\n");
+}
+
+TEST(CommandLine, HelpNamesTheValues) {
+    TempDir dir;
+    const Outcome outcome = RunCli({"link", "--help"}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    for (const char* shown :
+         {"--tx LOCATION", "--format FORMAT", "--freq GHZ", "--tx-gain DBI", "--tx-mast M",
+          "--n0 N", "--wvd G_M3", "--k K", "--terrain-dir DIR", "--profile-out FILE"}) {
+        EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(outcome.out.find("TEXT"), std::string::npos) << outcome.out;
 }
