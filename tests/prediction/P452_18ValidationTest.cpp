@@ -127,6 +127,32 @@ private:
     std::map<std::string, std::string> fields_;
 };
 
+// The link of a row; its deltaN is taken from the row's ae (see below).
+LinkInputs RowInputs(const Profile& profile, const Row& row) {
+    LinkInputs in;
+    in.profile = profile;
+    in.frequencyGHz = row["f (GHz)"];
+    in.txHeightAboveGroundM = row["htg (m)"];
+    in.rxHeightAboveGroundM = row["hrg (m)"];
+    in.tx = {row["phit_n (deg)"], row["phit_e (deg)"]};
+    in.rx = {row["phir_n (deg)"], row["phir_e (deg)"]};
+    in.txGainDbi = row["Gt (dBi)"];
+    in.rxGainDbi = row["Gr (dBi)"];
+    in.polarisation = row["pol (1-h/2-v)"] == 1 ? Polarisation::Horizontal : Polarisation::Vertical;
+    in.txCoastDistanceKm = row["dct (km)"];
+    in.rxCoastDistanceKm = row["dcr (km)"];
+    in.pressureHpa = row["press (hPa)"];
+    in.temperatureC = row["temp (deg C)"];
+    // The DN column is rounded to 6 decimals, which moves ae by up to 4e-5 km; the ae
+    // column (ae = 6371 * 157 / (157 - DN), P.452-18 eqs. (5), (6a)) carries DN to 9
+    // digits, so the row's DN is taken from it, after checking that it is the DN printed.
+    const double deltaN = RefractivityCeiling - RefractivityCeiling * EarthRadiusKm / row["ae"];
+    EXPECT_NEAR(deltaN, row["DN"], PrintedTolerance) << "DN";
+    in.deltaN = deltaN;
+    in.n0 = row["N0"];
+    return in;
+}
+
 class P452_18Validation : public testing::TestWithParam<const char*> {};
 
 TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
@@ -140,28 +166,7 @@ TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
         const Row row(results.header, results.rows[r]);
         SCOPED_TRACE(name + " row " + std::to_string(r + 1) + ": f " + row.Text("f (GHz)") +
                      " GHz, p " + row.Text("p (%)") + " %");
-        LinkInputs in;
-        in.profile = profile;
-        in.frequencyGHz = row["f (GHz)"];
-        in.txHeightAboveGroundM = row["htg (m)"];
-        in.rxHeightAboveGroundM = row["hrg (m)"];
-        in.tx = {row["phit_n (deg)"], row["phit_e (deg)"]};
-        in.rx = {row["phir_n (deg)"], row["phir_e (deg)"]};
-        in.txGainDbi = row["Gt (dBi)"];
-        in.rxGainDbi = row["Gr (dBi)"];
-        in.polarisation =
-            row["pol (1-h/2-v)"] == 1 ? Polarisation::Horizontal : Polarisation::Vertical;
-        in.txCoastDistanceKm = row["dct (km)"];
-        in.rxCoastDistanceKm = row["dcr (km)"];
-        in.pressureHpa = row["press (hPa)"];
-        in.temperatureC = row["temp (deg C)"];
-        // The DN column is rounded to 6 decimals, which moves ae by up to 4e-5 km; the ae
-        // column (ae = 6371 * 157 / (157 - DN), P.452-18 eqs. (5), (6a)) carries DN to 9
-        // digits, so the row's DN is taken from it, after checking that it is the DN printed.
-        const double deltaN = RefractivityCeiling - RefractivityCeiling * EarthRadiusKm / row["ae"];
-        EXPECT_NEAR(deltaN, row["DN"], PrintedTolerance) << "DN";
-        in.deltaN = deltaN;
-        in.n0 = row["N0"];
+        const LinkInputs in = RowInputs(profile, row);
 
         const PreparedPathOrError prepared = PreparedPath::Prepare(in);
         ASSERT_TRUE(prepared.path) << prepared.error;
@@ -196,6 +201,34 @@ TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
         for (const auto& v : losses) {
             EXPECT_NEAR(v.value, row[v.column], LossToleranceDb) << v.column;
         }
+    }
+}
+
+// The one-pass driver: one Predict for all the time percentages of the 2 GHz rows of a
+// path gives each row's losses.
+TEST(P452_18ValidationPredict, OnePredictionGivesEveryPercentageOfAPath) {
+    const std::string name = "land_70km";
+    const Profile profile = ReadProfile(DataDir + "/profiles/test_profile_" + name + ".csv");
+    const Table results = ReadCsv(DataDir + "/results/test_result_" + name + ".csv");
+    std::vector<Row> rows;
+    std::vector<double> percentages;
+    for (const auto& values : results.rows) {
+        const Row row(results.header, values);
+        if (row["f (GHz)"] == 2) {
+            rows.push_back(row);
+            percentages.push_back(row["p (%)"]);
+        }
+    }
+    ASSERT_GE(rows.size(), 15u); // 18 in the file: p from 0.01 % to 50 %
+    const Prediction prediction = Predict(RowInputs(profile, rows[0]), percentages);
+    ASSERT_TRUE(prediction.error.empty()) << prediction.error;
+    ASSERT_EQ(prediction.losses.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("p " + rows[i].Text("p (%)"));
+        EXPECT_EQ(prediction.percentages[i], percentages[i]);
+        EXPECT_NEAR(prediction.losses[i].lb, rows[i]["Lb"], LossToleranceDb);
+        EXPECT_NEAR(prediction.losses[i].ldp, rows[i]["Ldp"], LossToleranceDb);
+        EXPECT_NEAR(prediction.losses[i].lba, rows[i]["Lba"], LossToleranceDb);
     }
 }
 
