@@ -50,6 +50,12 @@ inline constexpr double BlendDistanceKm = 20.0;
 inline constexpr double BlendDistanceSlope = 0.5;
 inline constexpr double BlendEtaDb = 2.5;
 
+// The larger of two finite values (std::fmax, which also sorts out NaNs, is a library call
+// that costs a fifth of a prediction in the profile loops).
+inline double Larger(double a, double b) {
+    return a < b ? b : a;
+}
+
 inline double LandSeaWaterVapour(double omega) {
     return LandWaterVapourGm3 + SeaWaterVapourExtraGm3 * omega; // eq. (9a)
 }

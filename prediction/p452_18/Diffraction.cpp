@@ -43,7 +43,7 @@ double Bullington(std::span<const double> dist, Height height, double hts, doubl
     double stim = Lowest;
     for (std::size_t i = 1; i < last; ++i) {
         const double di = dist[i];
-        stim = std::fmax(stim, (height(i) + 500 * ce * di * (d - di) - hts) / di);
+        stim = Larger(stim, (height(i) + 500 * ce * di * (d - di) - hts) / di);
     }
     const double str = (hrs - hts) / d;
     const auto withCorrection = [d](double luc) {
@@ -57,7 +57,7 @@ double Bullington(std::span<const double> dist, Height height, double hts, doubl
             const double di = dist[i];
             const double clearance =
                 height(i) + 500 * ce * di * (d - di) - (hts * (d - di) + hrs * di) / d;
-            nuMax = std::fmax(nuMax, clearance * std::sqrt(0.002 * d / (lambda * di * (d - di))));
+            nuMax = Larger(nuMax, clearance * std::sqrt(0.002 * d / (lambda * di * (d - di))));
         }
         return withCorrection(KnifeEdgeLoss(nuMax)); // eq. (17)
     }
@@ -66,7 +66,7 @@ double Bullington(std::span<const double> dist, Height height, double hts, doubl
     double srim = Lowest;
     for (std::size_t i = 1; i < last; ++i) {
         const double di = dist[i];
-        srim = std::fmax(srim, (height(i) + 500 * ce * di * (d - di) - hrs) / (d - di));
+        srim = Larger(srim, (height(i) + 500 * ce * di * (d - di) - hrs) / (d - di));
     }
     // stim + srim >= d (stim - str) / (d - d_i) >= 0; it is 0 only when the highest point
     // just grazes the line between the antennas, where case 1 gives the same loss (nu = 0)

@@ -83,20 +83,17 @@ std::string CheckProfile(const Profile& p) {
         return e;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string at = " at point " + std::to_string(i);
-        if (auto e = Range("terrain height", p.heightM[i], MinTerrainM, MaxTerrainM, "m");
-            !e.empty()) {
-            return e + at;
+        const auto at = [i] { return " at point " + std::to_string(i); };
+        if (!(p.heightM[i] >= MinTerrainM && p.heightM[i] <= MaxTerrainM)) {
+            return Range("terrain height", p.heightM[i], MinTerrainM, MaxTerrainM, "m") + at();
         }
-        if (!p.clutterHeightM.empty()) {
-            if (auto e = Range("clutter height", p.clutterHeightM[i], 0, MaxClutterM, "m");
-                !e.empty()) {
-                return e + at;
-            }
+        if (!p.clutterHeightM.empty() &&
+            !(p.clutterHeightM[i] >= 0 && p.clutterHeightM[i] <= MaxClutterM)) {
+            return Range("clutter height", p.clutterHeightM[i], 0, MaxClutterM, "m") + at();
         }
         if (!p.zone.empty() && p.zone[i] != RadioClimaticZone::CoastalLand &&
             p.zone[i] != RadioClimaticZone::Inland && p.zone[i] != RadioClimaticZone::Sea) {
-            return "the zone" + at + " is not coastal land, inland or sea";
+            return "the zone" + at() + " is not coastal land, inland or sea";
         }
     }
     return {};

@@ -112,23 +112,24 @@ PathAnalysis AnalysePath(const LinkInputs& in, const ProfileArrays& profile) {
     const double ae = a.ae;
     const double dt = a.d;
     // Elevation angle, mrad, of a point x km away and dh m above an antenna, with the earth
-    // bulge; P.452-18 takes the arctangent of the slope, not the slope itself.
-    const auto elevation = [ae](double dh, double x) {
-        return 1e3 * std::atan(dh / (1e3 * x) - x / (2 * ae));
-    };
+    // bulge: P.452-18 takes the arctangent of this slope, not the slope itself. The
+    // arctangent rises with the slope, so the highest angle is that of the highest slope.
+    const auto slope = [ae](double dh, double x) { return dh / (1e3 * x) - x / (2 * ae); };
+    const auto angle = [](double slopeValue) { return 1e3 * std::atan(slopeValue); };
 
     // Transmitter horizon: the highest elevation angle of a profile point against the
     // angle to the receiving antenna, Att. 2 § 5.1.1 (first point on ties).
     std::size_t horizonT = 1;
-    double thetaMax = Lowest;
+    double slopeMax = Lowest;
     for (std::size_t i = 1; i < last; ++i) {
-        const double angle = elevation(h[i] - a.hts, d[i]);
-        if (angle > thetaMax) {
-            thetaMax = angle;
+        const double s = slope(h[i] - a.hts, d[i]);
+        if (s > slopeMax) {
+            slopeMax = s;
             horizonT = i;
         }
     }
-    const double thetaTd = elevation(a.hrs - a.hts, dt);
+    const double thetaMax = angle(slopeMax);
+    const double thetaTd = angle(slope(a.hrs - a.hts, dt));
 
     std::size_t horizonR = horizonT;
     if (thetaMax > thetaTd) {
@@ -136,20 +137,20 @@ PathAnalysis AnalysePath(const LinkInputs& in, const ProfileArrays& profile) {
         a.thetaT = thetaMax;
         a.dlt = d[horizonT];
         // Receiver horizon, Att. 2 § 5.1.3 and § 5.1.4.
-        double thetaRMax = Lowest;
+        double slopeRMax = Lowest;
         for (std::size_t i = 1; i < last; ++i) {
-            const double angle = elevation(h[i] - a.hrs, dt - d[i]);
-            if (angle > thetaRMax) {
-                thetaRMax = angle;
+            const double s = slope(h[i] - a.hrs, dt - d[i]);
+            if (s > slopeRMax) {
+                slopeRMax = s;
                 horizonR = i;
             }
         }
-        a.thetaR = thetaRMax;
+        a.thetaR = angle(slopeRMax);
         a.dlr = dt - d[horizonR];
     } else {
         a.type = PathType::LineOfSight;
         a.thetaT = thetaTd;
-        a.thetaR = elevation(a.hts - a.hrs, dt);
+        a.thetaR = angle(slope(a.hts - a.hrs, dt));
         // Both horizons at the point of the highest diffraction parameter, Att. 2 § 5.1.2.
         const double lambda = WavelengthMGHz / in.frequencyGHz;
         double nuMax = Lowest;
@@ -188,9 +189,9 @@ PathAnalysis AnalysePath(const LinkInputs& in, const ProfileArrays& profile) {
     double alphaObr = Lowest;
     for (std::size_t i = 1; i < last; ++i) {
         const double height = h[i] - (a.hts * (dt - d[i]) + a.hrs * d[i]) / dt;
-        hobs = std::fmax(hobs, height);
-        alphaObt = std::fmax(alphaObt, height / d[i]);
-        alphaObr = std::fmax(alphaObr, height / (dt - d[i]));
+        hobs = Larger(hobs, height);
+        alphaObt = Larger(alphaObt, height / d[i]);
+        alphaObr = Larger(alphaObr, height / (dt - d[i]));
     }
     double hstp = hst;
     double hsrp = hsr;
@@ -210,10 +211,10 @@ PathAnalysis AnalysePath(const LinkInputs& in, const ProfileArrays& profile) {
     a.hsr = hsr > h[last] ? h[last] : hsr;
     a.hte = a.hts - a.hst;
     a.hre = a.hrs - a.hsr;
-    const double slope = (a.hsr - a.hst) / dt;
+    const double m = (a.hsr - a.hst) / dt;
     a.hm = Lowest;
     for (std::size_t i = std::min(horizonT, horizonR); i <= std::max(horizonT, horizonR); ++i) {
-        a.hm = std::fmax(a.hm, h[i] - (a.hst + slope * d[i]));
+        a.hm = Larger(a.hm, h[i] - (a.hst + m * d[i]));
     }
 
     const Sections sections = LandAndSea(d, in.profile.zone);
