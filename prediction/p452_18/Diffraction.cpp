@@ -136,30 +136,31 @@ double SphericalEarthLoss(double d, double hte, double hre, double ap,
     // Marginal line-of-sight distance of the smooth path, eq. (23).
     const double dlos = std::sqrt(2 * ap) * (std::sqrt(0.001 * hte) + std::sqrt(0.001 * hre));
     if (d >= dlos) {
-        return FirstTerm(d, hte, hre, ap, earth); // eq. (24)
+        return FirstTerm(d, hte, hre, ap, earth); // § 4.2.2: Ldsph = Ldft with adft = ap
     }
-    // Smallest clearance height between the curved-earth path and the ray, eqs. (25) to (30).
-    const double c = (hte - hre) / (hte + hre);
-    const double m = 250 * d * d / (ap * (hte + hre));
+    // Smallest clearance height between the curved-earth path and the ray, eqs. (24), (25).
+    const double c = (hte - hre) / (hte + hre);        // eq. (25d)
+    const double m = 250 * d * d / (ap * (hte + hre)); // eq. (25e)
     double arg = 1.5 * c * std::sqrt(3 * m / ((m + 1) * (m + 1) * (m + 1)));
     arg = arg > 1 ? 1 : (arg < -1 ? -1 : arg);
     const double b = 2 * std::sqrt((m + 1) / (3 * m)) *
-                     std::cos(std::numbers::pi / 3 + std::acos(arg) / 3); // eq. (27)
-    const double dse1 = d * (1 + b) / 2;                                  // eq. (28)
-    const double dse2 = d - dse1;
-    const double hse =
-        ((hte - 500 * dse1 * dse1 / ap) * dse2 + (hre - 500 * dse2 * dse2 / ap) * dse1) / d;
-    // Clearance needed for zero diffraction loss, eq. (31).
+                     std::cos(std::numbers::pi / 3 + std::acos(arg) / 3); // eq. (25c)
+    const double dse1 = d * (1 + b) / 2;                                  // eq. (25a)
+    const double dse2 = d - dse1;                                         // eq. (25b)
+    const double tx = hte - 500 * dse1 * dse1 / ap;
+    const double rx = hre - 500 * dse2 * dse2 / ap;
+    const double hse = (tx * dse2 + rx * dse1) / d; // eq. (24)
+    // Clearance needed for zero diffraction loss, eq. (26).
     const double lambda = WavelengthMGHz / earth.fGHz;
     const double hreq = 17.456 * std::sqrt(dse1 * dse2 * lambda / d);
     if (hse > hreq) {
         return 0;
     }
-    // Modified effective earth radius giving marginal line of sight at d, eq. (32).
+    // Modified effective earth radius giving marginal line of sight at d, eq. (27).
     const double roots = std::sqrt(hte) + std::sqrt(hre);
     const double aem = 500 * (d / roots) * (d / roots);
     const double ldft = FirstTerm(d, hte, hre, aem, earth);
-    return ldft < 0 ? 0 : (1 - hse / hreq) * ldft; // eq. (33)
+    return ldft < 0 ? 0 : (1 - hse / hreq) * ldft; // eq. (28)
 }
 
 DeltaBullington DeltaBullingtonLoss(const ProfileArrays& profile, const PathAnalysis& path,

@@ -13,9 +13,16 @@
 // PreparedPath::At gives the losses for one time percentage cheaply, as often as wanted.
 // Predict does both for a list of percentages.
 //
+// Clutter: P.452-18 has no terminal clutter (height-gain) correction any more; the
+// representative clutter heights of the profile take its place (see Profile). Water vapour:
+// the method sets the density itself from the fraction of the path over sea (eq. (9a)), and
+// 3 g/m3 for troposcatter; pressure and temperature are inputs.
+//
 // Units: distances km, heights m, angles mrad (as the Recommendation writes them), frequency
 // GHz, losses dB, time percentages %. Inputs outside the Recommendation's range are refused
-// with a reason, never computed; see LinkInputs for the ranges.
+// with a reason, never computed; see LinkInputs for the ranges. prediction/p452_18/README.md
+// maps the sources to the sections and says how the method compares with the published
+// validation examples.
 
 #include <optional>
 #include <span>
@@ -24,7 +31,7 @@
 
 namespace morrowen::p452_18 {
 
-// Radio-climatic zone of a profile point (P.452-18 Table 2).
+// Radio-climatic zone of a profile point, as P.452-18 defines them (A1, A2, B).
 enum class RadioClimaticZone {
     CoastalLand, // A1: coastal land and shore areas
     Inland,      // A2: all land other than coastal land
@@ -35,8 +42,8 @@ enum class Polarisation { Horizontal, Vertical };
 
 // The terrain profile along the great-circle path, from the transmitter (point 0, at 0 km)
 // to the receiver. The representative clutter height of a point raises the terrain for the
-// Bullington part of the diffraction only (P.452-18 § 4.2.1); the clutter of the two end
-// points is never used, the antennas stand on the ground there.
+// Bullington part of the diffraction only (P.452-18 § 4.2.1), and not within 50 m of either
+// antenna (the end points included): the antennas stand on the terrain.
 struct Profile {
     std::vector<double> distanceKm;      // strictly increasing, first 0
     std::vector<double> heightM;         // terrain height above sea level
@@ -53,7 +60,7 @@ struct GeoPoint {
 //   frequency 0.1 .. 50 GHz; antenna heights above ground 0 < h <= 10 000 m;
 //   profile 3 .. 1 000 000 points, path 0 < d <= 10 000 km, terrain heights -1 000 ..
 //   10 000 m, clutter heights 0 .. 1 000 m; gains -50 .. 100 dBi; deltaN 0 .. 150
-//   N-units/km (so that 0 < k50 <= 157/7); N0 200 .. 500 N-units; dry-air pressure
+//   N-units/km (so that 1 <= k50 <= 157/7); N0 200 .. 500 N-units; dry-air pressure
 //   100 .. 1100 hPa; temperature -100 .. 60 deg C; distances to the coast 0 .. 100 000 km.
 struct LinkInputs {
     Profile profile;
@@ -100,7 +107,7 @@ struct PathAnalysis {
     double dlm = 0;               // longest continuous inland section, km
     double omega = 0;             // fraction of the path over sea
     double beta0 = 0;             // time percentage of anomalous propagation in the first 100 m, %
-    double centreLatitudeDeg = 0; // latitude of the path centre
+    double centreLatitudeDeg = 0; // path centre: d / 2 from the transmitter towards the receiver
 };
 
 // The losses of one time percentage (P.452-18 § 4), dB.
@@ -172,7 +179,7 @@ struct PreparedPathOrError {
 
 // A prediction for many percentages: the path analysis and one Losses per percentage, or
 // the reason there is none (an input refused, or one of the percentages out of range:
-// then no losses at all, so a table never mixes values and gaps).
+// then no percentages and no losses at all, so a table never mixes values and gaps).
 struct Prediction {
     std::optional<PathAnalysis> analysis; // set whenever the link inputs were accepted
     std::vector<double> percentages;

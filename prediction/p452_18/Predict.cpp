@@ -110,6 +110,7 @@ Prediction Predict(const LinkInputs& inputs, std::span<const double> percentages
     for (const double p : percentages) {
         LossesAt at = prepared.path->At(p);
         if (!at.losses) {
+            result.percentages.clear();
             result.losses.clear();
             result.error = std::move(at.error);
             return result;
