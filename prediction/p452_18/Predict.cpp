@@ -1,0 +1,127 @@
+// The driver of the P.452-18 method (§ 3.2.1, outline of the procedure): checks the inputs,
+// analyses the path and computes every percentage-independent term once, then the losses of
+// each time percentage from those terms.
+
+#include "prediction/P452.h"
+#include "prediction/p452_18/Detail.h"
+
+#include <cstddef>
+#include <sstream>
+#include <utility>
+
+namespace morrowen::p452_18 {
+
+using namespace detail;
+
+PreparedPathOrError PreparedPath::Prepare(const LinkInputs& inputs) {
+    if (std::string error = CheckInputs(inputs); !error.empty()) {
+        return {std::nullopt, std::move(error)};
+    }
+    const Profile& profile = inputs.profile;
+    const std::size_t n = profile.distanceKm.size();
+
+    // Terrain plus representative clutter for the Bullington diffraction (§ 4.2.1). No
+    // clutter stands within 50 m of either antenna: the antennas are on the terrain there.
+    std::vector<double> withClutter = profile.heightM;
+    if (!profile.clutterHeightM.empty()) {
+        const double d = profile.distanceKm[n - 1];
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const double di = profile.distanceKm[i];
+            if (di >= ClutterFreeRadiusKm && di <= d - ClutterFreeRadiusKm) {
+                withClutter[i] += profile.clutterHeightM[i];
+            }
+        }
+    }
+    const ProfileArrays arrays{profile.distanceKm, profile.heightM, withClutter};
+    const double f = inputs.frequencyGHz;
+
+    const PathAnalysis path = AnalysePath(inputs, arrays);
+
+    // Two specific gaseous attenuations serve every mechanism: the water vapour density of
+    // eq. (9a) (line of sight, diffraction, ducting) and 3 g/m3 (troposcatter).
+    const double gammaLandSea = GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
+                                                       LandSeaWaterVapour(path.omega))
+                                    .Total();
+    const double gammaTropo = GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
+                                                     TroposcatterWaterVapourGm3)
+                                  .Total();
+
+    const LineOfSightTerms los = PrepareLineOfSight(f, path, gammaLandSea);
+    const SphericalEarthInputs earth{f, path.omega, inputs.polarisation};
+    const DeltaBullington median = DeltaBullingtonLoss(arrays, path, path.ae, earth);
+    const DeltaBullington beta =
+        DeltaBullingtonLoss(arrays, path, EarthRadiusKm * KBeta, earth); // eq. (6b)
+    const DuctingTerms ducting =
+        PrepareDucting(f, path, {inputs.txCoastDistanceKm, inputs.rxCoastDistanceKm}, gammaLandSea);
+
+    Terms terms;
+    terms.lbfsg = los.lbfsg;
+    terms.esFactor = los.esFactor;
+    terms.lb0b = los.lb0b;
+    terms.ldsph50 = median.ldsph;
+    terms.ld50 = median.ld;
+    terms.ldBeta = beta.ld;
+    terms.inverseNormalBeta0 = InverseNormal(path.beta0 / 100);
+    terms.lbsFixed =
+        PrepareTroposcatter(f, path, inputs.n0, inputs.txGainDbi, inputs.rxGainDbi, gammaTropo);
+    terms.lbaFixed = ducting.fixedPart;
+    terms.ductBeta = ducting.beta;
+    terms.ductGamma = ducting.gamma;
+    terms.ductSlope = ducting.slope;
+    return {PreparedPath(path, terms), {}};
+}
+
+LossesAt PreparedPath::At(double p) const {
+    if (!(p >= MinPercentage && p <= MaxPercentage)) {
+        std::ostringstream reason;
+        reason.precision(10);
+        reason << "time percentage " << p << " % is outside " << MinPercentage << " .. "
+               << MaxPercentage << " %";
+        return {std::nullopt, reason.str()};
+    }
+    const PathAnalysis& a = analysis_;
+    const Terms& t = terms_;
+
+    Losses l;
+    l.lbfsg = t.lbfsg;
+    l.lb0p = LineOfSightAt({t.lbfsg, t.esFactor, t.lb0b}, p);
+    l.lb0b = t.lb0b;
+    l.ldsph = t.ldsph50;
+    l.ld50 = t.ld50;
+    const double fi = DiffractionInterpolation(p, a.beta0, t.inverseNormalBeta0);
+    l.ldp = t.ld50 + fi * (t.ldBeta - t.ld50); // eq. (42)
+    l.lbs = TroposcatterAt(t.lbsFixed, p);
+    l.lba = DuctingAt({t.lbaFixed, t.ductBeta, t.ductGamma, t.ductSlope}, p);
+    l.lb = OverallLoss({p, a.beta0, a.omega, a.theta, a.d, l.lbfsg, l.lb0p, l.lb0b, l.ld50, l.ldp,
+                        fi, l.lbs, l.lba});
+    return {l, {}};
+}
+
+Prediction Predict(const LinkInputs& inputs, std::span<const double> percentages) {
+    Prediction result;
+    PreparedPathOrError prepared = PreparedPath::Prepare(inputs);
+    if (!prepared.path) {
+        result.error = std::move(prepared.error);
+        return result;
+    }
+    result.analysis = prepared.path->Analysis();
+    result.percentages.assign(percentages.begin(), percentages.end());
+    result.losses.reserve(percentages.size());
+    for (const double p : percentages) {
+        LossesAt at = prepared.path->At(p);
+        if (!at.losses) {
+            result.percentages.clear();
+            result.losses.clear();
+            result.error = std::move(at.error);
+            return result;
+        }
+        result.losses.push_back(*at.losses);
+    }
+    return result;
+}
+
+std::span<const double> TablePercentages() {
+    return ::TimePercentages;
+}
+
+} // namespace morrowen::p452_18
