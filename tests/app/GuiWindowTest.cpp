@@ -184,6 +184,31 @@ TEST(WindowLocale, TheFieldsUseTheLocalesSeparator) {
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
+// Where the locale writes the point, a comma typed into a field is the decimal separator
+// as well: "2,4" GHz is 2.4 GHz (not 24), "1,5" dBi is 1.5 dBi (not 15), and a comma
+// that would have made an accepted number out of range is refused for the number it means.
+TEST(WindowLocale, ACommaIsTheDecimalSeparatorToo) {
+    MessageRecorder recorder;
+    RecordingForm form;
+    ASSERT_EQ(NumEditDecimalSeparator(), u'.');
+    form.FREQ->setFocus();
+    form.FREQ->clear();
+    QTest::keyClicks(form.FREQ, "2,4");
+    form.TX_G->clear();
+    QTest::keyClicks(form.TX_G, "1,5");
+    form.WVD->clear();
+    QTest::keyClicks(form.WVD, "7,25");
+    const CalcInputs in = form.ReadInputs();
+    EXPECT_EQ(in.frequency, 2.4);
+    EXPECT_EQ(in.txGain, 1.5);
+    EXPECT_EQ(in.waterVapour, 7.25);
+    EXPECT_TRUE(form.CheckNumericFields());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    form.FREQ->setText("0,5"); // 0.5 GHz, below the 0.7 GHz limit (as "05" it read 5)
+    EXPECT_FALSE(form.CheckNumericFields());
+    EXPECT_EQ(recorder.messages, QStringList({"Value must be between 0.7 and 30"}));
+}
+
 TEST_F(WindowTest, FirstActivationPutsTheExamplesAndCalculatesOnce) {
     EXPECT_EQ(form_->StartLoc->text(), "53.0 N 2.2 W");
     EXPECT_EQ(form_->EndLoc->text(), "51.5N 1.2 W");
