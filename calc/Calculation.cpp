@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -113,12 +115,71 @@ ProfileData ProfileDataOf(const CTerrain& terrain) {
     return data;
 }
 
+// Two locations closer than this (km) are one place: no path, no profile, no map.
+constexpr double SamePlaceKm = 1e-6;
+
+// The folder as the user should read it: absolute, without "." parts or a trailing slash.
+std::string AbsoluteFolder(const std::string& directory) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(directory, ec);
+    if (ec) {
+        return directory;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+TerrainCoverage CoverageOf(const CTerrain& terrain, const std::string& directory) {
+    TerrainCoverage coverage;
+    coverage.samples = terrain.sampleCount;
+    coverage.sea = terrain.seaSamples;
+    coverage.missing = terrain.missingSamples;
+    coverage.tilesFound = TerrainTilesPresent(directory);
+    coverage.directory = AbsoluteFolder(directory);
+    return coverage;
+}
+
 Rgb FromDisplayed(std::uint32_t colour) {
     return Rgb{static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                static_cast<int>(colour & 0xFF)};
 }
 
 } // namespace
+
+bool TerrainTilesPresent(const std::string& directory) {
+    const CGTOPO30 source(directory);
+    for (int t = 0; t < TileCount; ++t) {
+        if (source.IsAvailable(t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int MissingTerrainPercent(const TerrainCoverage& coverage) {
+    if (coverage.missing <= 0 || coverage.samples <= 0) {
+        return 0;
+    }
+    if (coverage.missing >= coverage.samples) {
+        return 100;
+    }
+    const double percent = 100.0 * coverage.missing / coverage.samples;
+    return std::clamp(static_cast<int>(std::floor(percent + 0.5)), 1, 99);
+}
+
+std::string TerrainWarningText(const TerrainCoverage& coverage) {
+    if (!coverage.tilesFound) {
+        return "No terrain tiles in '" + coverage.directory + "': every height counts as 0 m";
+    }
+    const int percent = MissingTerrainPercent(coverage);
+    if (percent == 0) {
+        return {};
+    }
+    return "No terrain data for " + std::to_string(percent) + " % of the path";
+}
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
     return HeightFeedbackFor(inputs, true, terrainDirectory);
@@ -354,6 +415,70 @@ PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInpu
     return stage;
 }
 
+std::string MapHeightText(int heightM, bool metric) {
+    if (metric) {
+        return std::to_string(heightM) + " m";
+    }
+    return std::to_string(static_cast<long>(std::floor(heightM * FeetPerMetre + 0.5))) + " ft";
+}
+
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const std::string& terrainDirectory) {
+    MapStage stage;
+    try {
+        const TerrainMap built =
+            BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
+                            end.GetLongitude(), width, height, terrainDirectory);
+        const MapWindow& window = built.window;
+        stage.cellSize = window.cellSize;
+        stage.west = window.west;
+        stage.south = window.south;
+        stage.width = window.width;
+        stage.height = window.height;
+        stage.widened = window.widened;
+        if (built.status == TerrainMapStatus::RasterProblem) {
+            stage.status = MapStatus::RasterProblem;
+            return stage;
+        }
+        if (built.status != TerrainMapStatus::Painted) {
+            stage.status = MapStatus::NoGrid;
+            return stage;
+        }
+        stage.status = MapStatus::Drawn;
+        stage.pixels.reserve(built.pixels.size());
+        for (std::uint32_t colour : built.pixels) {
+            stage.hasSea = stage.hasSea || colour == MapNoDataColour;
+            stage.hasNoData = stage.hasNoData || colour == MapOutsideColour;
+            stage.pixels.push_back(FromDisplayed(colour));
+        }
+        const MapPixel tx = MapPixelOf(window, start.GetLatitude(), start.GetLongitude());
+        const MapPixel rx = MapPixelOf(window, end.GetLatitude(), end.GetLongitude());
+        stage.txX = Truncate(tx.x);
+        stage.txY = Truncate(tx.y);
+        stage.rxX = Truncate(rx.x);
+        stage.rxY = Truncate(rx.y);
+        // The key: the scale as the map paints it, 0 m to gridMax with hues 90 to 360, and
+        // below sea level down to the lowest valid height (hues 0 to 30).
+        const int top = std::clamp(built.gridMax, 0, 32767);
+        const int bottom = std::clamp(built.gridMin, -1000, 0);
+        constexpr int KeySteps = 64;
+        for (int i = 0; i < KeySteps; ++i) {
+            const int h = bottom + static_cast<int>(std::lround(static_cast<double>(top - bottom) *
+                                                                i / (KeySteps - 1)));
+            stage.keyColours.push_back(FromDisplayed(DisplayedColour(
+                MapColour(static_cast<std::int16_t>(h), 0, static_cast<std::int16_t>(top)))));
+        }
+        stage.keyBottom = bottom;
+        stage.keyTop = top;
+        stage.keyBottomText = MapHeightText(bottom, metric);
+        stage.keyTopText = MapHeightText(top, metric);
+    } catch (const std::bad_alloc&) {
+        stage.status = MapStatus::RasterProblem;
+        stage.pixels.clear();
+    }
+    return stage;
+}
+
 CalcResult RunCalculation(const CalcRequest& request) {
     CalcResult result;
     const CalcInputs& inputs = request.inputs;
@@ -368,49 +493,37 @@ CalcResult RunCalculation(const CalcRequest& request) {
         result.message = std::move(problem);
         return result;
     }
+    double pathKm = 0;
+    double azimuthDeg = 0;
+    CPath(start, end).GetDistanceAzimuth(pathKm, azimuthDeg);
+    if (!(pathKm >= SamePlaceKm)) {
+        result.end = RunEnd::SameLocation;
+        result.message = SameLocationText;
+        return result;
+    }
     try {
         // Profile stage. The masts pass to the profile as whole metres.
         const CTerrain terrain(start, end, inputs.kFactor, inputs.frequency,
                                Truncate(inputs.txMast), Truncate(inputs.rxMast),
                                request.terrainDirectory);
         ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs);
+        profile.terrain = CoverageOf(terrain, request.terrainDirectory);
+        profile.terrainWarning = TerrainWarningText(profile.terrain);
 
         // Map stage.
         std::optional<MapStage> map;
         std::optional<std::string> message;
         if (request.drawMap) {
-            MapStage stage;
-            bool rasterProblem = false;
-            try {
-                const TerrainMap built =
-                    BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
-                                    end.GetLongitude(), request.mapWidth, request.mapHeight,
-                                    request.terrainDirectory);
-                stage.cellSize = built.window.cellSize;
-                stage.west = built.window.west;
-                stage.south = built.window.south;
-                stage.width = built.window.width;
-                stage.height = built.window.height;
-                if (built.status == TerrainMapStatus::Painted) {
-                    stage.status = MapStatus::Drawn;
-                    stage.pixels.reserve(built.pixels.size());
-                    for (std::uint32_t colour : built.pixels) {
-                        stage.pixels.push_back(FromDisplayed(colour));
-                    }
-                } else if (built.status == TerrainMapStatus::RasterProblem) {
-                    rasterProblem = true;
-                } else {
-                    stage.status = MapStatus::NoGrid;
-                    message = BitmapProblemText;
-                }
-            } catch (const std::bad_alloc&) {
-                rasterProblem = true;
-            }
-            if (rasterProblem) {
+            MapStage stage = MakeMapStage(start, end, request.mapWidth, request.mapHeight,
+                                          inputs.metric, request.terrainDirectory);
+            if (stage.status == MapStatus::RasterProblem) {
                 result.end = RunEnd::RasterProblem;
                 result.message = RasterProblemText;
                 result.profile = std::move(profile);
                 return result;
+            }
+            if (stage.status == MapStatus::NoGrid) {
+                message = BitmapProblemText;
             }
             map = std::move(stage);
         }
@@ -418,15 +531,12 @@ CalcResult RunCalculation(const CalcRequest& request) {
         // Prediction stage, then the gas loss over the path length.
         const Prediction prediction = PredictTransmissionLoss(
             terrain, MakeLinkParameters(inputs, start.GetLatitude()), TimePercentages);
-        double gasPathKm = 0;
-        double azimuth = 0;
-        CPath(start, end).GetDistanceAzimuth(gasPathKm, azimuth);
 
         result.end = RunEnd::Completed;
         result.message = std::move(message);
         result.profile = std::move(profile);
         result.map = std::move(map);
-        result.prediction = MakePredictionStage(prediction, inputs, gasPathKm);
+        result.prediction = MakePredictionStage(prediction, inputs, pathKm);
     } catch (const TileHeaderError& error) {
         CalcResult failed;
         failed.end = RunEnd::TileHeaderError;

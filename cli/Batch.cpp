@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -94,12 +95,15 @@ bool ReadBatchFile(const std::string& path, std::vector<BatchRow>& rows, std::st
 struct RowOutput {
     bool failed = false;
     std::string text;
+    std::string warning; // for standard error, or empty
 };
 
 // The output of a row that failed, saying why.
 RowOutput FailedRow(int number, const std::string& error, bool json) {
-    return {true, json ? DumpJson(Json{{"row", number}, {"error", error}})
-                       : "row " + std::to_string(number) + ": error: " + error};
+    return {true,
+            json ? DumpJson(Json{{"row", number}, {"error", error}})
+                 : "row " + std::to_string(number) + ": error: " + error,
+            ""};
 }
 
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
@@ -118,9 +122,11 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
     if (!error.empty()) {
         return FailedRow(row.number, error, options.json);
     }
-    return {false, options.json
-                       ? DumpJson(LinkDocument(*run))
-                       : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run)};
+    const std::string warning = TerrainWarning(*run);
+    return {false,
+            options.json ? DumpJson(LinkDocument(*run))
+                         : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run),
+            warning.empty() ? "" : "row " + std::to_string(row.number) + ": warning: " + warning};
 }
 
 } // namespace
@@ -176,6 +182,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::string& error)
             slots[i].reset();
         }
         anyFailed = anyFailed || output.failed;
+        if (!output.warning.empty()) {
+            std::cerr << "morrowen-cli: " << output.warning << "\n";
+        }
         if (options.json) {
             out << (i == 0 ? "\n" : ",\n") << output.text;
         } else {

@@ -84,14 +84,21 @@ std::string CheckTerrainDirectory(const std::string& directory) {
 
 // A note (not an error) when the folder holds no tile at all: every height is then 0 m.
 void NoteMissingTiles(const std::string& directory) {
-    const CGTOPO30 source(directory);
-    for (int t = 0; t < TileCount; ++t) {
-        if (source.IsAvailable(t)) {
-            return;
-        }
+    if (!TerrainTilesPresent(directory)) {
+        std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory
+                  << "', so every height counts as 0 m\n";
     }
-    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory
-              << "', so every height counts as 0 m\n";
+}
+
+// A link over a folder without any tile would be a link over sea level: refused unless the
+// user says with --no-terrain that this is what is meant.
+std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
+    if (noTerrain || TerrainTilesPresent(directory)) {
+        return {};
+    }
+    return "no terrain tiles in '" + directory +
+           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
+           "height as sea level";
 }
 
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
@@ -109,6 +116,7 @@ struct LinkCommand {
     bool imperial = false;
     bool flatEarth = false;
     std::string terrainDirectory = ".";
+    bool noTerrain = false;
     std::string profileOut;
     std::string predictionOut;
     bool json = false;
@@ -130,10 +138,16 @@ struct LinkCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory);
+        if (std::string problem = RefuseMissingTiles(terrainDirectory, noTerrain);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         const LinkRun run = RunLink(inputs, terrainDirectory);
         if (run.status != ExitOk) {
             return Fail(run.status, run.error);
+        }
+        if (std::string warning = TerrainWarning(run); !warning.empty()) {
+            std::cerr << "morrowen-cli: warning: " << warning << "\n";
         }
         // Files only once everything has succeeded, each written whole or not at all.
         if (!profileOut.empty()) {
@@ -304,6 +318,8 @@ int main(int argc, char** argv) {
     linkApp->add_flag("--flat-earth", link.flatEarth, "profile chart without the earth bulge");
     linkApp->add_option("--terrain-dir", link.terrainDirectory,
                         "folder of the terrain tiles (default: the working directory)");
+    linkApp->add_flag("--no-terrain", link.noTerrain,
+                      "calculate even without any terrain tile: every height at sea level");
     linkApp->add_option("--profile-out", link.profileOut, "save the profile table to FILE");
     linkApp->add_option("--prediction-out", link.predictionOut,
                         "save the prediction table to FILE");
@@ -332,6 +348,9 @@ int main(int argc, char** argv) {
     batchApp->add_option("FILE", batch.file, "CSV file: a header of link option names, then rows")
         ->required();
     batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles");
+    bool batchNoTerrain = false;
+    batchApp->add_flag("--no-terrain", batchNoTerrain,
+                       "calculate even without any terrain tile: every height at sea level");
     batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
     batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)");
 
@@ -380,7 +399,10 @@ int main(int argc, char** argv) {
     if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
-    NoteMissingTiles(batch.terrainDirectory);
+    if (std::string problem = RefuseMissingTiles(batch.terrainDirectory, batchNoTerrain);
+        !problem.empty()) {
+        return Fail(ExitBadInput, problem);
+    }
     std::string error;
     const int status = RunBatch(batch, std::cout, error);
     if (status == ExitBadInput) {
