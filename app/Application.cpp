@@ -6,6 +6,11 @@
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
+void TApplication::SetUpProgram() {
+    QApplication::setApplicationName(QStringLiteral("Morrowen Calculator"));
+    qApp->setProperty("HelpFile", QStringLiteral("morrowen.hlp")); // as Help1Click sets it
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

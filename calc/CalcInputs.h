@@ -24,6 +24,7 @@ struct CalcInputs {
     bool metric = true;
     bool flatEarth = false;
     bool showMechanisms = false;
+    bool operator==(const CalcInputs&) const = default;
 };
 
 // One numeric input: where the window and the command line find it, its caption, its

@@ -22,6 +22,8 @@ constexpr Rgb Black{0, 0, 0};
 constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Purple{128, 0, 128};
 constexpr Rgb Yellow{255, 255, 0};
+// The "LOS" curve: yellow dark enough to show on the chart's white plot area.
+constexpr Rgb DarkYellow{176, 136, 0};
 constexpr Rgb Teal{0, 128, 128};
 constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Lime{0, 255, 0};
@@ -224,7 +226,7 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
         stage.series[s].points.reserve(n);
     }
     stage.tableLines.reserve(n + 1);
-    stage.tableLines.emplace_back(ProfileHeader);
+    stage.tableLines.emplace_back(inputs.metric ? ProfileHeader : ImperialProfileHeader);
 
     const double scale = inputs.metric ? 1.5 : 4.9;
     stage.leftAxisTitle = inputs.metric ? "Height (m)" : "Height (ft)";
@@ -386,16 +388,19 @@ PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInpu
         for (std::size_t i = 0; i < count; ++i) {
             const double p = prediction.percentages[i];
             stage.series[TotalLossSeries].points.push_back(Point(p, prediction.total[i], Purple));
-            if (mechanisms) {
-                if (prediction.pathClass == PathClass::LineOfSight) {
-                    stage.series[LosSeries].points.push_back(
-                        Point(p, prediction.lineOfSight[i], Yellow));
-                }
+            // Each mechanism that makes up the total of this path class; the driver's 0 dB
+            // for a mechanism that does not apply is no loss to draw (it would squash the
+            // real curves against the top of the axis). Within line of sight the total is the
+            // line-of-sight loss, with sub-path diffraction plus an excess loss of a few dB.
+            if (mechanisms && prediction.pathClass == PathClass::TransHorizon) {
                 stage.series[DiffractionSeries].points.push_back(
                     Point(p, prediction.diffraction[i], Red));
                 stage.series[TroposcatterSeries].points.push_back(
                     Point(p, prediction.troposcatter[i], Teal));
                 stage.series[DuctingSeries].points.push_back(Point(p, prediction.ducting[i], Blue));
+            } else if (mechanisms) {
+                stage.series[LosSeries].points.push_back(
+                    Point(p, prediction.lineOfSight[i], DarkYellow));
             }
             stage.tableLines.push_back(PredictionLine(
                 p, prediction.total[i], prediction.lineOfSight[i], prediction.diffraction[i],

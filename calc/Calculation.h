@@ -136,7 +136,8 @@ int MissingTerrainPercent(const TerrainCoverage& coverage);
 bool TerrainTilesPresent(const std::string& directory);
 
 struct ProfileStage {
-    std::vector<std::string> tableLines; // "Range Height", then one line per sample
+    // "Range Height" (metric) or "Range Height Bulge" (imperial), then one line per sample
+    std::vector<std::string> tableLines;
     // "Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel", "Upper Fresnel"
     std::array<ChartSeries, 5> series;
     std::string leftAxisTitle; // "Height (m)" / "Height (ft)"; minimum and maximum manual
@@ -280,6 +281,8 @@ std::string PredictionLine(double percentage, double total, double lineOfSight, 
 inline constexpr const char* PredictionHeader =
     "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting";
 inline constexpr const char* ProfileHeader = "Range Height";
+// The imperial table has a third column, the earth bulge in feet.
+inline constexpr const char* ImperialProfileHeader = "Range Height Bulge";
 inline constexpr const char* NoMedianLossText = "------ dB";
 inline constexpr const char* SameLocationText =
     "TX and RX are at the same place: there is no path to calculate.";

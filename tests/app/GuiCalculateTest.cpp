@@ -157,16 +157,6 @@ Shown Snapshot(TMainForm& f) {
     return s;
 }
 
-void ExpectPredictionUnchanged(const Shown& before, const Shown& now) {
-    EXPECT_EQ(now.prediction, before.prediction);
-    EXPECT_EQ(now.mpl, before.mpl);
-    EXPECT_EQ(now.mplBackground, before.mplBackground);
-    EXPECT_EQ(now.pathType, before.pathType);
-    EXPECT_EQ(now.ptype, before.ptype);
-    EXPECT_EQ(now.gasLoss, before.gasLoss);
-    EXPECT_EQ(now.total, before.total);
-}
-
 // A window started in a folder of tiles (the working directory while the test runs).
 class CalculateTest : public ::testing::Test {
 protected:
@@ -341,7 +331,8 @@ TEST_F(CalculateTest, UnitsAndFlatEarth) {
         EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), c.leftMax, 1e-9);
         const QStringList profile = Lines(f.Profile);
         ASSERT_EQ(profile.size(), 402);
-        EXPECT_EQ(profile[0], "Range Height");
+        // The imperial table has all its headings: range, height and bulge.
+        EXPECT_EQ(profile[0], c.imperial ? "Range Height Bulge" : "Range Height");
         EXPECT_EQ(profile[1], c.firstLine);
         EXPECT_EQ(profile.back(), c.lastLine);
         for (const QString& line : profile.mid(1)) {
@@ -413,13 +404,9 @@ TEST_F(CalculateTest, MechanismSeriesByPathClass) {
          {20, 0, 20, 20, 20}},
         // 3.35 km over flat 100 m ground with 30 m masts: the first Fresnel zone at 1.3 GHz
         // reaches sqrt(0.231 m x 1675 m / 2) = 14 m below the ray, which stays 30 m up.
-        {"53N 1.5W",
-         "53N 1.45W",
-         30,
-         true,
-         "Free Space Path",
-         "Line of Sight",
-         {20, 20, 20, 20, 20}},
+        // The driver's 0 dB for the mechanisms that do not apply within line of sight is not
+        // drawn (it squashed the real curve against the axis's end).
+        {"53N 1.5W", "53N 1.45W", 30, true, "Free Space Path", "Line of Sight", {20, 20, 0, 0, 0}},
         {"53N 1.5W", "53N 1.45W", 30, false, "Free Space Path", "Line of Sight", {20, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -439,19 +426,21 @@ TEST_F(CalculateTest, MechanismSeriesByPathClass) {
         EXPECT_EQ(f.Chart2->LegendVisible(), c.mechanisms);
         EXPECT_EQ(Lines(f.PredictionList).size(), 21);
         if (c.mechanisms && std::string(c.ptype) == "Line of Sight") {
-            // The driver writes 0 for the mechanisms of a line-of-sight path.
-            for (Chart::SeriesId s : {f.Series5, f.Series6, f.Series7}) {
-                for (const QPointF& p : f.Chart2->Points(s)) {
-                    EXPECT_EQ(p.y(), 0);
-                }
-            }
+            // The total is the line-of-sight loss; the loss axis spans the curves alone (the
+            // free-space loss of 3.35 km at 1.3 GHz is about 105 dB), not 0 dB as well.
             EXPECT_EQ(f.Chart2->Points(f.Series4), f.Chart2->Points(f.Series3));
+            EXPECT_GT(f.Chart2->AxisMinimum(Chart::Axis::Left), 90);
+            EXPECT_EQ(f.Chart2->LegendTitles(), QStringList({"Total Loss", "LOS"}));
+        } else if (c.mechanisms) {
+            EXPECT_EQ(f.Chart2->LegendTitles(),
+                      QStringList({"Total Loss", "Diffraction", "Troposcatter", "Ducting"}));
         }
         const QList<QColor> colours[5] = {
             f.Chart2->PointColours(f.Series3), f.Chart2->PointColours(f.Series4),
             f.Chart2->PointColours(f.Series5), f.Chart2->PointColours(f.Series6),
             f.Chart2->PointColours(f.Series7)};
-        const QColor expected[5] = {QColor(128, 0, 128), QColor(255, 255, 0), QColor(255, 0, 0),
+        // Every curve's colour shows on the white plot: the "LOS" yellow is a dark one.
+        const QColor expected[5] = {QColor(128, 0, 128), QColor(176, 136, 0), QColor(255, 0, 0),
                                     QColor(0, 128, 128), QColor(0, 0, 255)};
         for (int s = 0; s < 5; ++s) {
             for (const QColor& colour : colours[s]) {
@@ -581,7 +570,32 @@ TEST(SavingBeforeAnyRun, AnEmptyTableIsOneLineFeed) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(CalculateTest, RasterProblemShowsTheProfileAndStops) {
+// Nothing of an earlier run may stay beside the results of a later one: what a run could not
+// make is cleared.
+void ExpectNoPrediction(TMainForm& f) {
+    EXPECT_EQ(f.MPL->text(), "------ dB");
+    EXPECT_FALSE(f.MPL->autoFillBackground());
+    EXPECT_EQ(f.PTYPE->text(), "Path Type");
+    EXPECT_EQ(f.PathType->text(), "Path Type");
+    EXPECT_EQ(f.GasLoss->text(), "Gas Loss");
+    EXPECT_EQ(f.PredictionList->count(), 0);
+    for (Chart::SeriesId s : {f.Series3, f.Series4, f.Series5, f.Series6, f.Series7}) {
+        EXPECT_EQ(f.Chart2->PointCount(s), 0);
+    }
+}
+
+void ExpectNoMap(TMainForm& f) {
+    EXPECT_TRUE(f.MapImage->Image().isNull());
+    EXPECT_TRUE(f.MapBitmap.isNull());
+}
+
+void ExpectNoProfile(TMainForm& f) {
+    EXPECT_EQ(f.Profile->count(), 0);
+    EXPECT_EQ(f.Chart1->PointCount(f.Series1), 0);
+    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f));
+}
+
+TEST_F(CalculateTest, RasterProblemShowsTheProfileAndClearsTheRest) {
     Open(MORROWEN_RUNTIME_DIR);
     InjectableForm& f = *form_;
     const Shown before = Snapshot(f);
@@ -596,53 +610,51 @@ TEST_F(CalculateTest, RasterProblemShowsTheProfileAndStops) {
         result.prediction.reset();
         return result;
     };
+    // While the message box is up the window already shows this run alone.
+    bool clearedAtMessage = false;
+    ShowMessageHook() = [&](QWidget*, const QString& text) {
+        dialogs_.messages.push_back(text);
+        clearedAtMessage = f.MapImage->Image().isNull() && f.MPL->text() == "------ dB";
+    };
     f.Imperial->click(); // a different profile table
     ASSERT_EQ(dialogs_.messages, QStringList({"GTOPO30 Problem"}));
+    EXPECT_TRUE(clearedAtMessage);
     const Shown now = Snapshot(f);
     EXPECT_NE(now.profile, before.profile);
     EXPECT_EQ(now.profile[1].split(' ', Qt::SkipEmptyParts).size(), 3);
     EXPECT_EQ(now.leftTitle, "Height (ft)");
     EXPECT_NE(now.terrain, before.terrain);
-    EXPECT_EQ(now.map, before.map);
-    EXPECT_EQ(now.bitmap, before.bitmap);
-    ExpectPredictionUnchanged(before, now);
+    ExpectNoMap(f);
+    ExpectNoPrediction(f);
+    EXPECT_FALSE(f.ResultsStale()); // the profile on screen is this run's
 }
 
-TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
+// TX = RX is no path: its own message, and no "Line of Sight", "------ dB" and old map
+// beside "Could not load or display bitmap".
+TEST_F(CalculateTest, SameEndsHaveTheirOwnMessageAndClearTheResults) {
     OpenSynthetic();
     InjectableForm& f = *form_;
-    const Shown before = Snapshot(f);
-    ASSERT_EQ(before.ptype, "Not Line of Sight");
-    // What the window shows while the message box is up: this run's profile, the previous
-    // prediction.
-    QStringList profileAtMessage;
-    QString pathTypeAtMessage;
-    ShowMessageHook() = [&](QWidget*, const QString& text) {
-        dialogs_.messages.push_back(text);
-        profileAtMessage = Lines(f.Profile);
-        pathTypeAtMessage = f.PathType->text();
-    };
-    SetPath("53N 1.5W", "53N 1.5W");
-    // No map window, no profile sample: the map message, then the prediction stage of a
-    // profile that cannot be predicted.
-    ASSERT_EQ(dialogs_.messages, QStringList({"Could not load or display bitmap"}));
-    EXPECT_EQ(profileAtMessage, QStringList({"Range Height"}));
-    EXPECT_EQ(pathTypeAtMessage, before.pathType);
-    EXPECT_EQ(f.PathLength->text(), "DX = 0.0 km  az = 0/0 deg");
-    EXPECT_EQ(f.MapImage->Image(), before.map);
-    EXPECT_EQ(f.MapBitmap, before.bitmap);
-    EXPECT_EQ(Lines(f.Profile), QStringList({"Range Height"}));
-    EXPECT_EQ(f.PathType->text(), "Problem in 452 Calculation");
-    EXPECT_EQ(f.PTYPE->text(), before.ptype); // not changed by a failed prediction
-    EXPECT_EQ(f.MPL->text(), "------ dB");
-    EXPECT_FALSE(f.MPL->autoFillBackground());
-    EXPECT_EQ(f.GasLoss->text(), "Gas Loss = 0.0 dB");
-    EXPECT_EQ(Lines(f.PredictionList),
-              QStringList({"%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting"}));
-    EXPECT_EQ(f.Chart2->PointCount(f.Series3), 0);
+    ASSERT_FALSE(f.MapImage->Image().isNull());
+    ASSERT_EQ(f.PTYPE->text(), "Not Line of Sight");
+    for (const auto& [start, end] :
+         {std::pair{"53N 1.5W", "53N 1.5W"}, std::pair{"53N 1.5W", "53.0 N 1.50 W"}}) {
+        SCOPED_TRACE(end);
+        dialogs_.messages.clear();
+        SetPath(start, end);
+        EXPECT_EQ(dialogs_.messages, QStringList({"TX and RX are at the same place: there is no "
+                                                  "path to calculate."}));
+        EXPECT_EQ(f.PathLength->text(), "DX = 0.0 km  az = 0/0 deg");
+        ExpectNoProfile(f);
+        ExpectNoMap(f);
+        ExpectNoPrediction(f);
+        EXPECT_FALSE(f.StaleNote->isVisibleTo(&f));
+        SetPath("53N 1.5W", "53N 0W"); // a path again
+        EXPECT_EQ(f.PTYPE->text(), "Not Line of Sight");
+    }
 
     // The activation that comes back when the box closes neither resets the fields nor
     // calculates again, so a run that shows a message cannot start itself over and over.
+    SetPath("53N 1.5W", "53N 1.5W");
     const std::size_t runs = f.requests.size();
     QWidget box; // stands for the message box that took the activation
     box.show();
@@ -654,14 +666,16 @@ TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
     QApplication::processEvents();
     EXPECT_EQ(f.requests.size(), runs);
     EXPECT_EQ(f.StartLoc->text(), "53N 1.5W");
-    EXPECT_EQ(dialogs_.messages.size(), 1);
 }
 
-TEST_F(CalculateTest, RunsThatChangeNothing) {
+// A Calculate that is refused (an invalid location, a bad field, a tile header that cannot
+// be read) leaves no results of the earlier inputs on screen: an invalid TX once showed the
+// old map and "216 dB" beside the new DX.
+TEST_F(CalculateTest, RefusedRunsClearTheResults) {
     struct Case {
         const char* name;
         std::function<void()> act;
-        bool message; // a message box names the tile header
+        const char* message; // empty: none (the height label names the field)
     };
     const Case cases[] = {
         {"invalid location",
@@ -669,34 +683,38 @@ TEST_F(CalculateTest, RunsThatChangeNothing) {
              form_->StartLoc->setText("53.0 Q");
              form_->BitBtn1->click();
          },
-         false},
+         ""},
+        {"bad field",
+         [this] {
+             form_->FREQ->setText("45");
+             form_->BitBtn1->click();
+         },
+         "Value must be between 0.7 and 30"},
         {"tile header",
          [this] {
              WriteTile(tiles_.path(), "NROWS abc\n");
              form_->BitBtn1->click();
          },
-         true},
+         ": 'abc'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form_.reset();
         OpenSynthetic();
-        const Shown before = Snapshot(*form_);
+        ASSERT_FALSE(form_->MapImage->Image().isNull());
         dialogs_.messages.clear();
         c.act();
-        if (c.message) {
+        if (*c.message) {
             ASSERT_EQ(dialogs_.messages.size(), 1);
-            EXPECT_TRUE(dialogs_.messages[0].contains("UKMAP.HDR: NROWS is"))
+            EXPECT_TRUE(dialogs_.messages[0].endsWith(c.message))
                 << dialogs_.messages[0].toStdString();
-            EXPECT_TRUE(dialogs_.messages[0].endsWith(": 'abc'"));
         } else {
             EXPECT_TRUE(dialogs_.messages.isEmpty());
         }
-        const Shown now = Snapshot(*form_);
-        EXPECT_EQ(now.profile, before.profile);
-        EXPECT_EQ(now.terrain, before.terrain);
-        EXPECT_EQ(now.map, before.map);
-        ExpectPredictionUnchanged(before, now);
+        ExpectNoProfile(*form_);
+        ExpectNoMap(*form_);
+        ExpectNoPrediction(*form_);
+        EXPECT_FALSE(form_->ShownInputs().has_value());
     }
 }
 

@@ -40,7 +40,7 @@ void SavePages(TMainForm& form, const QString& prefix) {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Morrowen Calculator");
+    TApplication::SetUpProgram();
     const QString out =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(out);

@@ -156,8 +156,9 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     // "Help" and "About" are commands of the bar itself, laid out from its right-hand end.
     const QList<QAction*> actions = form.menuBar()->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), "Help");
-    EXPECT_EQ(actions[1]->text(), "About");
+    EXPECT_EQ(actions[0]->text(), "&Help"); // Alt+H
+    EXPECT_EQ(actions[1]->text(), "&About");
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(form.menuBar()->layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(form.runs.empty());
@@ -438,7 +439,7 @@ TEST_F(WindowTest, AboutShowsWithoutWaitingAndHides) {
     EXPECT_EQ(about.palette().color(QPalette::Window), QColor(Qt::white));
     const QPoint offset = about.frameGeometry().center() - form_->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
-    EXPECT_EQ(about.Close->text(), "Close");
+    EXPECT_EQ(about.Close->text(), "&Close");
     QPointer<TAbout> alive(&about);
     about.Close->click();
     EXPECT_FALSE(about.isVisible());

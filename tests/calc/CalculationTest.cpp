@@ -37,6 +37,7 @@ constexpr Rgb Black{0, 0, 0};
 constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Purple{128, 0, 128};
 constexpr Rgb Yellow{255, 255, 0};
+constexpr Rgb DarkYellow{176, 136, 0}; // the "LOS" curve, dark enough for the white plot
 constexpr Rgb Teal{0, 128, 128};
 constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Lime{0, 255, 0};
@@ -200,7 +201,7 @@ TEST(ProfileStage, TablesAxesAndSeries) {
         {"imperial",
          false,
          false,
-         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         {"Range Height Bulge", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
          4.9 * (115 + 1),
          {0, xs5, xs10},
          {{{328.584, 335.14568, 328.584},
@@ -211,7 +212,7 @@ TEST(ProfileStage, TablesAxesAndSeries) {
         {"imperial flat earth keeps the bulge column",
          false,
          true,
-         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         {"Range Height Bulge", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
          4.9 * 115,
          {0, xs5, xs10},
          {{{328.584, 328.584, 328.584},
@@ -343,10 +344,12 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
          {20, 0, 20, 20, 20},
          "Trans Horizon Path",
          "Not Line of Sight"},
-        {PathClass::LineOfSight, true, {20, 20, 20, 20, 20}, "Free Space Path", "Line of Sight"},
+        // Within line of sight the mechanisms that do not apply (0 dB from the driver) are
+        // not drawn; the line-of-sight loss is.
+        {PathClass::LineOfSight, true, {20, 20, 0, 0, 0}, "Free Space Path", "Line of Sight"},
         {PathClass::SubPathDiffraction,
          true,
-         {20, 0, 20, 20, 20},
+         {20, 20, 0, 0, 0},
          "Free Space Path with Sub-diffraction",
          "Near Line of Sight"},
         {PathClass::SubPathDiffraction,
@@ -355,7 +358,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
          "Free Space Path with Sub-diffraction",
          "Near Line of Sight"},
     };
-    const Rgb colours[5] = {Purple, Yellow, Red, Teal, Blue};
+    const Rgb colours[5] = {Purple, DarkYellow, Red, Teal, Blue};
     const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pathType) + (c.mechanisms ? " with mechanisms" : ""));
@@ -389,7 +392,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
     EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
-    EXPECT_EQ(stage.series[DiffractionSeries].points.back().y, 0); // line of sight: 0 dB
+    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.lineOfSight.back());
 }
 
 TEST(PredictionStage, FailedShowsNoResults) {
