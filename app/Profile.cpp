@@ -27,6 +27,8 @@
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +105,31 @@ QIcon CalculateIcon() {
     }
     p.end();
     return QIcon(pixmap);
+}
+
+// Wide enough for the field's widest text, whatever the window's size: its limits and
+// default as SetValue writes them and, for the general form of 2 or more decimals, the most
+// digits it shows (Decimals + 2 significant digits and the separator, "0.00012" and
+// "355.25" among them).
+int NumericFieldMinimumWidth(const TNumEdit* edit, const NumericField& field) {
+    const QChar separator = NumEditDecimalSeparator();
+    QStringList texts = {
+        FormatNumEditValue(field.max, field.decimals, field.wholeNumber, separator),
+        FormatNumEditValue(field.min, field.decimals, field.wholeNumber, separator),
+        FormatNumEditValue(field.defaultValue, field.decimals, field.wholeNumber, separator)};
+    if (!field.wholeNumber && field.decimals >= 2) {
+        texts << QString(field.decimals + 3, u'8') + separator;
+    }
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, edit->fontMetrics().horizontalAdvance(text));
+    }
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // The line edit's own 2-pixel margin at each end, and a little air.
+    return widest + 2 * frame + margins.left() + margins.right() + 2 * 2 + 6;
 }
 
 QFrame* NewPanel(QWidget* parent) {
@@ -421,6 +448,7 @@ void TMainForm::BuildInputPage() {
         edit->SetEditType(f.wholeNumber);
         edit->SetValue(f.defaultValue);
         edit->setToolTip(QString::fromUtf8(f.hint));
+        edit->setMinimumWidth(NumericFieldMinimumWidth(edit, f));
         connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStale(); });
         numericEdits_[i] = edit;
         labels[i] = NewLabel(QString::fromUtf8(f.label), InputPage);

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -745,7 +746,232 @@ TEST_F(CalculateTest, NoTilesAtAll) {
     }
     EXPECT_EQ(colours, std::set<QRgb>({0x000000, 0xFFFFFF}));
     EXPECT_EQ(Lines(f.PredictionList).size(), 21);
+    // Said once, in the path data (not in a message box): the 204 dB over sea level that
+    // this gives is no answer for the terrain the user meant.
+    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.TerrainNote->text(),
+              "No terrain tiles in '" + QDir::currentPath() + "': every height counts as 0 m");
+    EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
+              QColor(200, 0, 0));
     EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+}
+
+// A profile that runs off the tiles says how much of it has no terrain, in red in the path
+// data, instead of a silent 0 m: due north along 1.75 W from 53 N to 56 N, off the
+// synthetic tile's top row (54 N), 444 of 1335 samples find no tile (the count by hand is
+// with the Calculate run's test), 33 %. Land and sea alone say nothing.
+TEST_F(CalculateTest, MissingTerrainIsSaidInThePathData) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f)); // along 53 N over land
+    SetPath("53N 1.75W", "56N 1.75W");
+    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.TerrainNote->text(), "No terrain data for 33 % of the path");
+    EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
+              QColor(200, 0, 0));
+    EXPECT_TRUE(f.GroupBox4->isAncestorOf(f.TerrainNote));
+    SetPath("53N 0.5E", "53N 1.5E"); // into the sea
+    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// Whatever is on screen belongs to the inputs shown. Changing any input (a location, the
+// format, a number) greys every result and says "Inputs changed: press Calculate" on every
+// page; putting the input back, or calculating, shows them plainly again.
+TEST_F(CalculateTest, ChangedInputsGreyTheResults) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const auto expectStale = [&f](bool stale) {
+        EXPECT_EQ(f.ResultsStale(), stale);
+        EXPECT_EQ(f.StaleNote->isVisibleTo(&f), stale);
+        EXPECT_EQ(f.StaleNote->text(), "Inputs changed: press Calculate");
+        EXPECT_EQ(f.Chart1->IsStale(), stale);
+        EXPECT_EQ(f.Chart2->IsStale(), stale);
+        EXPECT_EQ(f.MapImage->IsStale(), stale);
+        for (QLabel* label : {f.MPL, f.PTYPE, f.GasLoss, f.PathType}) {
+            EXPECT_EQ(label->isEnabled(), !stale) << label->text().toStdString();
+        }
+        // Greyed: the median loss without its margin colour, the tables in grey.
+        EXPECT_EQ(f.MPL->autoFillBackground(), !stale);
+        EXPECT_EQ(f.Profile->palette().color(QPalette::Text) == QColor(150, 150, 150), stale);
+        EXPECT_EQ(f.PredictionList->palette().color(QPalette::Text) == QColor(150, 150, 150),
+                  stale);
+    };
+    expectStale(false);
+    const QString mpl = f.MPL->text();
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> back;
+    };
+    const Change changes[] = {
+        {"TX location", [&f] { f.StartLoc->setText("53N 1W"); },
+         [&f] { f.StartLoc->setText("53N 1.5W"); }},
+        {"frequency", [&f] { f.FREQ->setText("2.4"); }, [&f] { f.FREQ->setText("1.2968"); }},
+        {"a frequency that is no number", [&f] { f.FREQ->setText("2.4x"); },
+         [&f] { f.FREQ->setText("1.2968"); }},
+        {"k-factor typed, not yet entered", [&f] { f.Kfact->setText("4"); },
+         [&f] { f.Kfact->setText("1.333"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        expectStale(true);
+        EXPECT_EQ(f.MPL->text(), mpl); // greyed, not cleared
+        c.back();
+        expectStale(false);
+    }
+    // A format button puts the examples in, with a new DX: the results are greyed until
+    // Calculate makes them for it.
+    f.NGR->click();
+    EXPECT_EQ(f.StartLoc->text(), "SU550880");
+    expectStale(true);
+    f.BitBtn1->click();
+    expectStale(false);
+    EXPECT_EQ(f.ShownInputs()->startText, "SU550880");
+    // The greyed chart and map are drawn differently from the plain ones.
+    const QImage plain = f.Chart1->grab().toImage();
+    const QImage plainMap = f.MapImage->grab().toImage();
+    f.StartLoc->setText("SU5508");
+    EXPECT_NE(f.Chart1->grab().toImage(), plain);
+    EXPECT_NE(f.MapImage->grab().toImage(), plainMap);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// Units, flat earth and the mechanisms change only drawings: they are drawn again at once for
+// the results on screen, even while another input is being changed. Imperial with an
+// invalid TX once left the chart in metres.
+TEST_F(CalculateTest, DrawingSwitchesRedrawTheShownResults) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    f.StartLoc->setText("53.0 Q"); // invalid: the results stay those of 53 N 1.5 W, greyed
+    ASSERT_TRUE(f.ResultsStale());
+    f.Imperial->click();
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), "Height (ft)");
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (miles)");
+    const QStringList profile = Lines(f.Profile);
+    ASSERT_EQ(profile.size(), 402);
+    EXPECT_EQ(profile[0], "Range Height Bulge");
+    EXPECT_EQ(profile[1], "0.00   377    0"); // 115 m of the shown path, in feet
+    EXPECT_TRUE(f.ResultsStale());            // still not the TX in the field
+    EXPECT_EQ(f.ShownInputs()->startText, "53N 1.5W");
+    EXPECT_FALSE(f.ShownInputs()->metric);
+    f.FlatEarth->click();
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 4.9 * 115, 1e-9);
+    f.Mechanisms->click();
+    EXPECT_TRUE(f.Chart2->LegendVisible());
+    EXPECT_EQ(f.Chart2->PointCount(f.Series5), 20); // trans-horizon: the diffraction curve
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    // Back to the shown TX: the drawings already match the controls.
+    f.StartLoc->setText("53N 1.5W");
+    EXPECT_FALSE(f.ResultsStale());
+}
+
+// The k-factor bends the profile drawing only; Enter (or leaving the field) draws it again.
+// 100.49 km along 53 N with k = 10: midBulge = trunc(100.49^2 x 125 / (6378.16 x 10)) = 19 m,
+// so the left axis reaches 1.5 x (115 + 19) = 201 m (with k = 1.333: 1.5 x (115 + 148)).
+TEST_F(CalculateTest, KFactorEnterRedrawsTheProfile) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    ASSERT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 394.5, 1e-9);
+    const QStringList prediction = Lines(f.PredictionList);
+    f.PageControl->setCurrentWidget(f.ProfilePage);
+    f.Kfact->setFocus();
+    f.Kfact->selectAll();
+    QTest::keyClicks(f.Kfact, "10");
+    EXPECT_TRUE(f.ResultsStale()); // typed, not yet entered
+    QTest::keyClick(f.Kfact, Qt::Key_Return);
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 201, 1e-9);
+    EXPECT_FALSE(f.ResultsStale());
+    EXPECT_EQ(f.ShownInputs()->kFactor, 10);
+    EXPECT_EQ(Lines(f.PredictionList), prediction); // the prediction uses k50, not k
+    // Leaving the field does the same.
+    f.Kfact->selectAll();
+    QTest::keyClicks(f.Kfact, "1.333");
+    f.FlatEarth->setFocus();
+    QApplication::processEvents();
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 394.5, 1e-9);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// The map shows where TX and RX are and what its colours mean: along 53 N from 1.5 W (TX,
+// the west end) to 0 W on a 323-pixel map the ends lie at x = floor(0.1 x 323 + 0.5) = 32 and
+// floor(1.68 / (1.8 / 323) + 0.5) = 301, y = 323 - 32 = 291; the heights run from 0 to the
+// 100 m block (328 ft), and the window's north edge (54.62 N) lies past the tile (no data).
+TEST_F(CalculateTest, TheMapMarksTheEndsAndHasAKey) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    ASSERT_EQ(f.MapImage->Image().size(), QSize(323, 323));
+    const MapMarks& marks = f.MapImage->Marks();
+    EXPECT_EQ(marks.tx, QPoint(32, 291));
+    EXPECT_EQ(marks.rx, QPoint(301, 291));
+    EXPECT_EQ(marks.keyBottom, "0 m");
+    EXPECT_EQ(marks.keyTop, "100 m");
+    ASSERT_FALSE(marks.keyColours.isEmpty());
+    EXPECT_EQ(marks.keyColours.front(), QColor(69, 230, 149)); // sea level, hue 90
+    EXPECT_EQ(marks.keyColours.back(), QColor(230, 69, 230));  // the top, hue 360
+    EXPECT_TRUE(marks.noData);
+    EXPECT_FALSE(marks.sea);
+    // The marks are drawn: the TX ring's centre in its red, the RX one in its blue.
+    const QImage shown = f.MapImage->grab().toImage();
+    const QPoint origin((f.MapImage->width() - 323) / 2, (f.MapImage->height() - 323) / 2);
+    EXPECT_EQ(QColor(shown.pixel(origin + QPoint(32, 291))), QColor(255, 40, 40));
+    EXPECT_EQ(QColor(shown.pixel(origin + QPoint(301, 291))), QColor(40, 90, 255));
+    f.Imperial->click();
+    EXPECT_EQ(f.MapImage->Marks().keyBottom, "0 ft");
+    EXPECT_EQ(f.MapImage->Marks().keyTop, "328 ft"); // 100 m x 3.28084
+}
+
+// The map is made again for the image's size after the window has been resized (it was
+// only scaled down, or left small in a larger window).
+TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const std::size_t runs = f.requests.size();
+    ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+    for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
+        SCOPED_TRACE(size.width());
+        f.resize(size);
+        QTest::qWait(400);
+        EXPECT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+        EXPECT_EQ(f.MapBitmap, f.MapImage->Image());
+        // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
+        // may fall on a half).
+        const int h = f.MapImage->height();
+        EXPECT_NEAR(f.MapImage->Marks().tx.y(), h - 0.1 * h, 1.0);
+    }
+    EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+}
+
+// A short link's map shows its surroundings, not the one tile cell round it as one solid
+// square: 1.1 km on the Dark Peak over the 5-minute regional tile gets a window of 0.25
+// degrees, interpolated between the nodes.
+TEST_F(CalculateTest, AShortLinksMapIsNotOneSquare) {
+    Open(MORROWEN_RUNTIME_DIR);
+    SetPath("53.40N 1.85W", "53.41N 1.85W");
+    const QImage map = form_->MapImage->Image();
+    ASSERT_FALSE(map.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            colours.insert(map.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_GT(colours.size(), 50u);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// A path across 180 degrees is a short path, not one round the world: 10 N from 179.5 E to
+// 179.5 W is one degree east, drawn like any one-degree path due east (no tile there).
+TEST_F(CalculateTest, APathAcross180DegreesStaysShort) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    Open(empty.path());
+    SetPath("10N 179.5E", "10N 179.5W");
+    EXPECT_EQ(form_->PathLength->text().left(14), "DX = 109.6 km ");
+    const MapMarks& marks = form_->MapImage->Marks();
+    EXPECT_EQ(marks.tx, QPoint(32, 291));
+    EXPECT_EQ(marks.rx, QPoint(301, 291));
 }
 
 TEST_F(CalculateTest, TheMapHasThePathLine) {
