@@ -427,7 +427,10 @@ TEST(HelpFile, TheShippedPageOpensAtItsContents) {
     const QString text = help.toPlainText();
     for (const char* topic :
          {"SU550880", "JO30EM55", "53.0 N 2.2 W", "UKMAP", "EUModified", "0.7", "GTOPO30",
-          "GTOPO30 Problem", "Could not load or display bitmap", "Could not save the table"}) {
+          "GTOPO30 Problem", "Could not load or display bitmap", "Could not save the table",
+          // What the k-factor changes, the terrain warning, stale results, the keys.
+          "profile drawing", "k50", "No terrain data for", "Inputs changed: press Calculate",
+          "TX and RX are at the same place", "F1"}) {
         EXPECT_TRUE(text.contains(topic)) << topic;
     }
 }
