@@ -241,11 +241,16 @@ void DrawEnd(QPainter& p, const QPointF& at, const QString& name, const QColor& 
 }
 
 // The colour key along the bottom of the map: the sea and no-data swatches when the map
-// shows them, then the height scale from its lowest to its highest height.
-void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area) {
-    if (marks.keyColours.isEmpty()) {
+// shows them, then the height scale from its lowest to its highest height (when it shows
+// any height). A stale map's key is grey like the map.
+void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area, bool grey) {
+    if (marks.keyColours.isEmpty() && !marks.sea && !marks.noData) {
         return;
     }
+    const auto shade = [grey](const QColor& colour) {
+        const int g = qGray(colour.rgb());
+        return grey ? QColor(g, g, g) : colour;
+    };
     const QFontMetricsF fm(p.font());
     const double h = fm.height() + 6;
     const QRectF strip(area.left(), area.bottom() - h, area.width(), h);
@@ -256,7 +261,7 @@ void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area) {
     p.setBrush(Qt::NoBrush);
     const auto swatch = [&](const QColor& colour, const QString& text) {
         const QRectF box(x, strip.center().y() - 5, 10, 10);
-        p.fillRect(box, colour);
+        p.fillRect(box, shade(colour));
         p.drawRect(box);
         x += 13;
         p.drawText(QPointF(x, baseline), text);
@@ -268,6 +273,9 @@ void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area) {
     if (marks.noData) {
         swatch(Qt::black, QStringLiteral("no data"));
     }
+    if (marks.keyColours.isEmpty()) {
+        return;
+    }
     p.drawText(QPointF(x, baseline), marks.keyBottom);
     x += fm.horizontalAdvance(marks.keyBottom) + 4;
     const double right = strip.right() - 4 - fm.horizontalAdvance(marks.keyTop);
@@ -276,7 +284,7 @@ void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area) {
     const auto n = marks.keyColours.size();
     for (qsizetype i = 0; i < n; ++i) {
         gradient.setColorAt(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0,
-                            marks.keyColours[i]);
+                            shade(marks.keyColours[i]));
     }
     p.fillRect(bar, gradient);
     p.drawRect(bar);
@@ -317,7 +325,7 @@ void TMapImage::paintEvent(QPaintEvent* /*event*/) {
     const QRectF area(target);
     DrawEnd(p, at(marks_.rx), QStringLiteral("RX"), stale_ ? StaleGrey : RxMarkColour, area);
     DrawEnd(p, at(marks_.tx), QStringLiteral("TX"), stale_ ? StaleGrey : TxMarkColour, area);
-    DrawKey(p, marks_, area);
+    DrawKey(p, marks_, area, stale_);
     if (stale_ && !staleText_.isEmpty()) {
         QFont bold = p.font();
         bold.setBold(true);
@@ -492,12 +500,15 @@ void TMainForm::BuildInputPage() {
     StartHeight = NewLabel(QStringLiteral("TX ASL"), GroupBox4, Navy);
     EndHeight = NewLabel(QStringLiteral("RX ASL"), GroupBox4, Navy);
     GasLoss = NewLabel(QStringLiteral("Gas Loss"), GroupBox4, Navy);
+    // Always in the layout, empty while there is nothing to say, so that the window keeps
+    // its size when the warning comes and goes.
     TerrainNote = NewLabel(QString(), GroupBox4, WarningRed);
-    TerrainNote->hide();
     // Wide enough for the usual summary; longer texts (an end at sea, in grid references)
     // wrap instead of pushing the columns about.
-    GroupBox4->setMinimumWidth(PathLength->fontMetrics().horizontalAdvance(
-                                   QStringLiteral("DX = 1234.5 km  az = 360/360 deg")) +
+    GroupBox4->setMinimumWidth(std::max(PathLength->fontMetrics().horizontalAdvance(
+                                            QStringLiteral("DX = 1234.5 km  az = 360/360 deg")),
+                                        PathLength->fontMetrics().horizontalAdvance(QStringLiteral(
+                                            "No terrain data for 100 % of the path"))) +
                                30);
     for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss, TerrainNote}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -844,7 +855,6 @@ void TMainForm::ClearPrediction() {
 
 void TMainForm::ShowTerrainNote(const std::string& text) {
     TerrainNote->setText(QString::fromStdString(text));
-    TerrainNote->setVisible(!text.empty());
 }
 
 void TMainForm::UpdateStale() {

@@ -195,7 +195,7 @@ public:
     QLabel* EndHeight = nullptr;
     QLabel* GasLoss = nullptr;
     // Red, under the path data: how much of the profile found no terrain data, or that the
-    // folder holds no tile at all; hidden while every sample had data.
+    // folder holds no tile at all; empty while every sample had data.
     QLabel* TerrainNote = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QLabel* Label2 = nullptr;

@@ -451,9 +451,12 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
         }
         stage.status = MapStatus::Drawn;
         stage.pixels.reserve(built.pixels.size());
+        bool hasHeights = false; // the scale's colours never reach the path's white
         for (std::uint32_t colour : built.pixels) {
             stage.hasSea = stage.hasSea || colour == MapNoDataColour;
             stage.hasNoData = stage.hasNoData || colour == MapOutsideColour;
+            hasHeights = hasHeights || (colour != MapNoDataColour && colour != MapOutsideColour &&
+                                        colour != MapPathColour);
             stage.pixels.push_back(FromDisplayed(colour));
         }
         const MapPixel tx = MapPixelOf(window, start.GetLatitude(), start.GetLongitude());
@@ -462,6 +465,9 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
         stage.txY = Truncate(tx.y);
         stage.rxX = Truncate(rx.x);
         stage.rxY = Truncate(rx.y);
+        if (!hasHeights) {
+            return stage; // sea and no data only: no height scale to show
+        }
         // The key: the scale as the map paints it, 0 m to gridMax with hues 90 to 360, and
         // below sea level down to the lowest valid height (hues 0 to 30).
         const int top = std::clamp(built.gridMax, 0, 32767);

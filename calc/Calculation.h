@@ -172,8 +172,8 @@ struct MapStage {
     // The colour key: keyColours run from the lowest valid height of the map (keyBottom,
     // never below -1000 m, the scale's own bottom) to the highest (keyTop); keyBottomText and
     // keyTopText are those heights in the display units ("0 m", "636 m"; "0 ft", "2087 ft").
-    // hasSea and hasNoData say whether the map holds the tiles' sea (navy) and points
-    // without data (black).
+    // Empty when the map shows no height at all. hasSea and hasNoData say whether the map
+    // holds the tiles' sea (navy) and points without data (black).
     std::vector<Rgb> keyColours;
     int keyBottom = 0;
     int keyTop = 0;

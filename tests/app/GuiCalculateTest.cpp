@@ -593,7 +593,7 @@ void ExpectNoMap(TMainForm& f) {
 void ExpectNoProfile(TMainForm& f) {
     EXPECT_EQ(f.Profile->count(), 0);
     EXPECT_EQ(f.Chart1->PointCount(f.Series1), 0);
-    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.TerrainNote->text(), "");
 }
 
 TEST_F(CalculateTest, RasterProblemShowsTheProfileAndClearsTheRest) {
@@ -748,7 +748,6 @@ TEST_F(CalculateTest, NoTilesAtAll) {
     EXPECT_EQ(Lines(f.PredictionList).size(), 21);
     // Said once, in the path data (not in a message box): the 204 dB over sea level that
     // this gives is no answer for the terrain the user meant.
-    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
     EXPECT_EQ(f.TerrainNote->text(),
               "No terrain tiles in '" + QDir::currentPath() + "': every height counts as 0 m");
     EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
@@ -763,15 +762,17 @@ TEST_F(CalculateTest, NoTilesAtAll) {
 TEST_F(CalculateTest, MissingTerrainIsSaidInThePathData) {
     OpenSynthetic();
     InjectableForm& f = *form_;
-    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f)); // along 53 N over land
+    EXPECT_EQ(f.TerrainNote->text(), ""); // along 53 N over land
+    const QSize size = f.size();
     SetPath("53N 1.75W", "56N 1.75W");
-    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
     EXPECT_EQ(f.TerrainNote->text(), "No terrain data for 33 % of the path");
+    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.size(), size); // the line has its room
     EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
               QColor(200, 0, 0));
     EXPECT_TRUE(f.GroupBox4->isAncestorOf(f.TerrainNote));
     SetPath("53N 0.5E", "53N 1.5E"); // into the sea
-    EXPECT_FALSE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.TerrainNote->text(), "");
     EXPECT_TRUE(dialogs_.messages.isEmpty());
 }
 
@@ -972,6 +973,9 @@ TEST_F(CalculateTest, APathAcross180DegreesStaysShort) {
     const MapMarks& marks = form_->MapImage->Marks();
     EXPECT_EQ(marks.tx, QPoint(32, 291));
     EXPECT_EQ(marks.rx, QPoint(301, 291));
+    // Nothing but "no data" on the map: its key has no height scale.
+    EXPECT_TRUE(marks.noData);
+    EXPECT_TRUE(marks.keyColours.isEmpty());
 }
 
 TEST_F(CalculateTest, TheMapHasThePathLine) {
