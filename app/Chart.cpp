@@ -169,6 +169,12 @@ double Chart::LineWidth(SeriesId series) const {
     return At(series).line->pen().widthF();
 }
 
+QColor Chart::LineColour(SeriesId series) {
+    Flush();
+    const Series& s = At(series);
+    return s.area ? s.top->pen().color() : s.line->pen().color();
+}
+
 void Chart::Clear(SeriesId series) {
     Series& s = At(series);
     s.points.clear();

@@ -49,6 +49,8 @@ public:
     // The width in pixels of a line series (2 unless set).
     void SetLineWidth(SeriesId series, double widthPx);
     double LineWidth(SeriesId series) const;
+    // The colour the series' line is drawn in: a line's, or the line along an area's top.
+    QColor LineColour(SeriesId series);
 
     // Removes every point of a series.
     void Clear(SeriesId series);

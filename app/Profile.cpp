@@ -45,7 +45,9 @@ namespace {
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
-const QColor Lime(0, 255, 0);
+// The line along the top of the terrain and the earth bulge: a green that shows on the
+// chart's white plot area (lime did not).
+const QColor TopLineGreen(0, 150, 0);
 const QColor WarningRed(200, 0, 0);
 const QColor ChartBackground(232, 236, 255);
 // Results that belong to other inputs are written in this grey.
@@ -586,8 +588,9 @@ void TMainForm::BuildProfilePage() {
     // The profile's ends stand a little way in from the plot's edges.
     Chart1->SetAutomaticMargin(Chart::Axis::Bottom, 0.02);
     Chart1->SetAxisLimits(Chart::Axis::Left, 459, 794);
-    Series1 = Chart1->AddAreaSeries(QStringLiteral("Terrain"), QColor(128, 64, 0), Lime, 5);
-    Series2 = Chart1->AddAreaSeries(QStringLiteral("Earth Bulge"), QColor(128, 0, 0), Lime, 2);
+    Series1 = Chart1->AddAreaSeries(QStringLiteral("Terrain"), QColor(128, 64, 0), TopLineGreen, 5);
+    Series2 =
+        Chart1->AddAreaSeries(QStringLiteral("Earth Bulge"), QColor(128, 0, 0), TopLineGreen, 2);
     Series8 = Chart1->AddLineSeries(QStringLiteral("LOS Line"), QColor(255, 0, 0), false);
     Series9 = Chart1->AddLineSeries(QStringLiteral("Lower Fresnel"), QColor(0, 128, 0));
     Series10 = Chart1->AddLineSeries(QStringLiteral("Upper Fresnel"), QColor(255, 255, 0));

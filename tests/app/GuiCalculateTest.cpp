@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -228,6 +229,14 @@ TEST_F(CalculateTest, StartUpOverTheRegionalTiles) {
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (km)");
     EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
     EXPECT_FALSE(f.Chart1->IsAxisAutomatic(Chart::Axis::Left, true));
+    // The profile's ends stand in from the plot's edges: 2 % of 180 km at each end.
+    EXPECT_NEAR(f.Chart1->AxisMinimum(Chart::Axis::Bottom), -0.02 * 180, 1e-9);
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Bottom), 180 + 0.02 * 180, 1e-9);
+    // The prediction's ends are labelled, and its curves stand in from the plot's edges.
+    EXPECT_EQ(f.Chart2->BottomLabels().front(), "0.001");
+    EXPECT_EQ(f.Chart2->BottomLabels().back(), "50");
+    EXPECT_LT(f.Chart2->ShownBottomRange().minimum, 0.001);
+    EXPECT_GT(f.Chart2->ShownBottomRange().maximum, 50);
 
     const QStringList prediction = Lines(f.PredictionList);
     ASSERT_EQ(prediction.size(), 21);
@@ -976,6 +985,45 @@ TEST_F(CalculateTest, APathAcross180DegreesStaysShort) {
     // Nothing but "no data" on the map: its key has no height scale.
     EXPECT_TRUE(marks.noData);
     EXPECT_TRUE(marks.keyColours.isEmpty());
+}
+
+// The contrast of a colour against white, (1.05) / (L + 0.05) with L its relative luminance
+// (the sRGB channels made linear, weighted 0.2126, 0.7152, 0.0722).
+double ContrastWithWhite(const QColor& c) {
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double l =
+        0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    return 1.05 / (l + 0.05);
+}
+
+// Every curve of both charts shows on their white plot area: a contrast of 3 or more (the
+// usual least for lines of a graphic). The "LOS" yellow (1.07) and the lime lines along the
+// terrain and the bulge (1.37) did not.
+TEST_F(CalculateTest, EveryCurveShowsOnWhite) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    f.Mechanisms->click();
+    EXPECT_LT(ContrastWithWhite(QColor(255, 255, 0)), 3); // the check tells them apart
+    EXPECT_LT(ContrastWithWhite(QColor(0, 255, 0)), 3);
+    for (const int mast : {15, 30}) { // trans-horizon, then line of sight
+        SCOPED_TRACE(mast);
+        f.TX_H->setText(QString::number(mast));
+        f.RX_H->setText(QString::number(mast));
+        SetPath("53N 1.5W", mast == 15 ? "53N 0W" : "53N 1.45W");
+        for (Chart* chart : {f.Chart1, f.Chart2}) {
+            for (Chart::SeriesId s = 0; s < chart->SeriesCount(); ++s) {
+                if (chart->PointCount(s) == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(chart->SeriesTitle(s).toStdString());
+                EXPECT_GE(ContrastWithWhite(chart->LineColour(s)), 3.0)
+                    << chart->LineColour(s).name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(CalculateTest, TheMapHasThePathLine) {
