@@ -120,7 +120,8 @@ ProfileData ProfileDataOf(const CTerrain& terrain) {
 // Two locations closer than this (km) are one place: no path, no profile, no map.
 constexpr double SamePlaceKm = 1e-6;
 
-// The folder as the user should read it: absolute, without "." parts or a trailing slash.
+} // namespace
+
 std::string AbsoluteFolder(const std::string& directory) {
     std::error_code ec;
     std::filesystem::path path = std::filesystem::absolute(directory, ec);
@@ -133,6 +134,8 @@ std::string AbsoluteFolder(const std::string& directory) {
     }
     return text;
 }
+
+namespace {
 
 TerrainCoverage CoverageOf(const CTerrain& terrain, const std::string& directory) {
     TerrainCoverage coverage;

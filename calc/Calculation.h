@@ -134,6 +134,8 @@ std::string TerrainWarningText(const TerrainCoverage& coverage);
 int MissingTerrainPercent(const TerrainCoverage& coverage);
 // True when directory holds the two files of at least one tile of the catalogue.
 bool TerrainTilesPresent(const std::string& directory);
+// The folder as the user should read it: absolute, without "." parts or a trailing slash.
+std::string AbsoluteFolder(const std::string& directory);
 
 struct ProfileStage {
     // "Range Height" (metric) or "Range Height Bulge" (imperial), then one line per sample

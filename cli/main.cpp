@@ -96,7 +96,7 @@ std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
     if (noTerrain || TerrainTilesPresent(directory)) {
         return {};
     }
-    return "no terrain tiles in '" + directory +
+    return "no terrain tiles in '" + AbsoluteFolder(directory) +
            "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
            "height as sea level";
 }

@@ -194,7 +194,8 @@ TEST(CommandLine, MissingTerrainIsSaid) {
                                 "': give the folder of the tiles with --terrain-dir, or "
                                 "--no-terrain to take every height as sea level\n";
 
-    Outcome outcome = RunCli(Plus(DefaultLink, {"--terrain-dir", empty}), dir.path);
+    // The folder named as an absolute path, whatever was typed.
+    Outcome outcome = RunCli(Plus(DefaultLink, {"--terrain-dir", empty + "/./"}), dir.path);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, refusal);
