@@ -118,12 +118,14 @@ public:
     // Location fields changed (every change, typed or set by the program).
     void StartLocChange();
     void EndLocChange();
-    // "Calculate", and the three switches that re-run it. Each first checks every numeric
-    // field (CheckNumericFields) and calculates only when all pass.
+    // "Calculate": checks every numeric field (CheckNumericFields) and calculates only when
+    // all pass.
     void BitBtn1Click();
+    // The switches that change only drawings: they draw the results on screen again with
+    // their new setting (Redraw), or calculate as Calculate does while none are shown.
     void FlatEarthClick();
     void MechanismsClick();
-    // Both unit buttons: StartLocChange, EndLocChange, then Calculate.
+    // Both unit buttons: StartLocChange, EndLocChange, then the same as the switches.
     void MetricClick();
     // Double clicks on the two tables: save them.
     void ProfileDblClick();

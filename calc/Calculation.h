@@ -229,27 +229,28 @@ struct PredictionStage {
 
 // Where the run ended.
 enum class RunEnd {
-    InvalidLocation, // a location does not parse: nothing changes, no message
+    InvalidLocation, // a location does not parse: no stage ran, no message
     InvalidInput,    // a numeric input lies outside its field's limits (or is not a number):
-                     // message holds the field's sentence; nothing changes
+                     // message holds the field's sentence; no stage ran
     SameLocation,    // TX and RX are one place: SameLocationText, no path to calculate
-    TileHeaderError, // message holds the header's sentence; nothing else changes
-    RasterProblem,   // "GTOPO30 Problem": the profile is shown, the rest is unchanged
+    TileHeaderError, // message holds the header's sentence; no stage ran
+    RasterProblem,   // "GTOPO30 Problem": the profile was made, neither map nor prediction
     Completed,       // every stage ran (message may hold "Could not load or display bitmap")
 };
 
 struct CalcResult {
     RunEnd end = RunEnd::InvalidLocation;
     // The message box to show, if any: "GTOPO30 Problem", "Could not load or display
-    // bitmap" (the run went on), a tile header sentence or an input's limits sentence.
+    // bitmap" (the run went on), SameLocationText, a tile header sentence or an input's
+    // limits sentence.
     std::optional<std::string> message;
     std::optional<ProfileStage> profile;       // present unless the run ended before it
     std::optional<MapStage> map;               // present when the map stage ran and went on
     std::optional<PredictionStage> prediction; // present when Completed
 };
 
-// One Calculate run. Stages that did not run are empty optionals: their window contents
-// stay as the previous run left them.
+// One Calculate run. Stages that did not run are empty optionals: the window clears what
+// they would have shown, so that nothing of an earlier run stays beside these inputs.
 CalcResult RunCalculation(const CalcRequest& request);
 
 // ---------------------------------------------------------------------------------------
