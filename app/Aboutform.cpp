@@ -104,7 +104,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
     Label4->setWordWrap(true);
     Label5 = label(QStringLiteral("morrowen.example.org"));
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Close = new QPushButton(QStringLiteral("Close"), this);
+    Close = new QPushButton(QStringLiteral("&Close"), this);
     layout->addSpacing(4);
     layout->addWidget(Close, 0, Qt::AlignHCenter);
     connect(Close, &QPushButton::clicked, this, &TAbout::CloseClick);

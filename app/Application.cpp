@@ -1,10 +1,18 @@
 #include "Application.h"
 
+#include "morrowen/Version.h"
+
 #include "Dialogs.h"
 
 #include <exception>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TApplication::SetUpProgram() {
+    QApplication::setApplicationName(QStringLiteral("Morrowen Calculator"));
+    QApplication::setApplicationVersion(QString::fromLatin1(morrowen::Version));
+    qApp->setProperty("HelpFile", QStringLiteral("morrowen.hlp")); // as Help1Click sets it
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,6 +1,7 @@
 #include "Chart.h"
 
 #include <QAreaSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QLegend>
@@ -18,16 +19,16 @@
 
 namespace {
 
-// QLogValueAxis drops the label of a minimum that lies exactly on a decade, so the axis is
-// handed a minimum this much lower (relatively).
-constexpr double LogMinimumHair = 1e-6;
-
 // About this many tick intervals on a linear axis.
 constexpr int LinearTicks = 6;
 
 bool SameColours(const QList<QColor>& colours) {
     return std::all_of(colours.begin(), colours.end(),
                        [&](const QColor& c) { return c == colours.front(); });
+}
+
+template <class S> QAbstractSeries* LegendSeries(const S& s) {
+    return s.area ? static_cast<QAbstractSeries*>(s.fill) : static_cast<QAbstractSeries*>(s.line);
 }
 
 void HideFromLegend(QChart* chart, QAbstractSeries* series) {
@@ -143,6 +144,7 @@ Chart::SeriesId Chart::AddLineSeries(const QString& title, QColor colour, bool i
     Series s;
     s.title = title;
     s.layoutColour = colour;
+    s.inLegend = inLegend;
     s.line = new QLineSeries();
     s.line->setName(title);
     s.line->setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -165,6 +167,12 @@ void Chart::SetLineWidth(SeriesId series, double widthPx) {
 
 double Chart::LineWidth(SeriesId series) const {
     return At(series).line->pen().widthF();
+}
+
+QColor Chart::LineColour(SeriesId series) {
+    Flush();
+    const Series& s = At(series);
+    return s.area ? s.top->pen().color() : s.line->pen().color();
 }
 
 void Chart::Clear(SeriesId series) {
@@ -224,8 +232,56 @@ void Chart::Flush() {
             }
         }
     }
+    // The legend lists what is drawn: a series without points has no entry.
+    for (const Series& s : series_) {
+        for (QLegendMarker* marker : chart()->legend()->markers(LegendSeries(s))) {
+            marker->setVisible(s.inLegend && !s.points.isEmpty());
+        }
+    }
     ApplyRange(Axis::Left);
     ApplyRange(Axis::Bottom);
+}
+
+QStringList Chart::LegendTitles() const {
+    QStringList titles;
+    if (!chart()->legend()->isVisible()) {
+        return titles;
+    }
+    // As Flush sets the markers (Qt shows a marker only once the legend has been laid out).
+    for (const Series& s : series_) {
+        if (s.inLegend && !s.points.isEmpty()) {
+            titles << s.title;
+        }
+    }
+    return titles;
+}
+
+void Chart::SetStale(bool stale, const QString& text) {
+    if (stale == stale_ && text == staleText_) {
+        return;
+    }
+    stale_ = stale;
+    staleText_ = text;
+    resetCachedContent();
+    viewport()->update();
+}
+
+void Chart::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (!stale_) {
+        return;
+    }
+    // A white veil over the whole chart greys every curve, axis and label; the text sits in
+    // the middle of the plot.
+    painter->save();
+    painter->fillRect(sceneRect(), QColor(255, 255, 255, 175));
+    const QRectF plot = chart()->mapToScene(chart()->plotArea()).boundingRect();
+    QFont font = painter->font();
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(QColor(200, 0, 0));
+    painter->drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, staleText_);
+    painter->restore();
 }
 
 void Chart::ApplyLinearTicks(QValueAxis* axis, double minimum, double maximum) {
@@ -303,7 +359,33 @@ void Chart::ApplyRange(Axis axis) {
         if (!(maximum > minimum)) {
             maximum = minimum * 10;
         }
-        logBottom_->setRange(minimum * (1 - LogMinimumHair), maximum);
+        logMinimum_ = minimum;
+        logMaximum_ = maximum;
+        const double low = std::log10(minimum);
+        const double high = std::log10(maximum);
+        const double margin = LogEndMargin * (high - low);
+        logBottom_->setRange(std::pow(10.0, low - margin), std::pow(10.0, high + margin));
+        // The labels, on an axis of the logarithms below the grid's own (whose labels are
+        // hidden): one at each decade within the range and one at each end.
+        const QStringList old = logLabels_->categoriesLabels();
+        for (const QString& label : old) {
+            logLabels_->remove(label);
+        }
+        logLabels_->setRange(low - margin, high + margin);
+        logLabels_->setStartValue(low - margin);
+        const auto label = [this](double value) {
+            logLabels_->append(QString::number(std::pow(10.0, value), 'g', 6), value);
+        };
+        const double firstDecade = std::ceil(low - 1e-9);
+        if (firstDecade - low > 1e-9) {
+            label(low);
+        }
+        for (double decade = firstDecade; decade <= high + 1e-9; decade += 1) {
+            label(decade);
+        }
+        if (high - std::floor(high + 1e-9) > 1e-9) {
+            label(high);
+        }
         return;
     }
     if (!(maximum > minimum)) {
@@ -317,6 +399,10 @@ void Chart::SetAxisTitle(Axis axis, const QString& title) {
     // Qt Charts lays titles out as HTML, which would fold a run of blanks into one.
     QString html = title.toHtmlEscaped();
     html.replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"));
+    if (axis == Axis::Bottom && logLabels_) {
+        logLabels_->setTitleText(html);
+        return;
+    }
     AxisOf(axis)->setTitleText(html);
 }
 
@@ -363,7 +449,7 @@ bool Chart::IsAxisAutomatic(Axis axis, bool maximum) const {
 double Chart::AxisMinimum(Axis axis) {
     Flush();
     if (axis == Axis::Bottom && logBottom_) {
-        return logBottom_->min() / (1 - LogMinimumHair);
+        return logMinimum_;
     }
     return static_cast<QValueAxis*>(AxisOf(axis))->min();
 }
@@ -371,9 +457,20 @@ double Chart::AxisMinimum(Axis axis) {
 double Chart::AxisMaximum(Axis axis) {
     Flush();
     if (axis == Axis::Bottom && logBottom_) {
-        return logBottom_->max();
+        return logMaximum_;
     }
     return static_cast<QValueAxis*>(AxisOf(axis))->max();
+}
+
+QStringList Chart::BottomLabels() const {
+    return logLabels_ ? logLabels_->categoriesLabels() : QStringList();
+}
+
+AxisRange Chart::ShownBottomRange() const {
+    if (logBottom_) {
+        return {logBottom_->min(), logBottom_->max()};
+    }
+    return {bottomAxis_->min(), bottomAxis_->max()};
 }
 
 void Chart::AttachAll(QAbstractAxis* axis) {
@@ -392,13 +489,21 @@ void Chart::SetLogarithmicBottom(double minimum, double maximum, int minorTicks)
         const QString title = bottomAxis_->titleText(); // as laid out, see SetAxisTitle
         logBottom_ = new QLogValueAxis();
         logBottom_->setBase(10);
-        logBottom_->setLabelFormat(QStringLiteral("%g"));
-        logBottom_->setTitleText(title);
+        // Qt's logarithmic axis labels its decades only (never 50, the last percentage):
+        // its labels are hidden and an axis of the logarithms below it carries them.
+        logBottom_->setLabelsVisible(false);
         chart()->removeAxis(bottomAxis_);
         delete bottomAxis_;
         bottomAxis_ = nullptr;
         chart()->addAxis(logBottom_, Qt::AlignBottom);
         AttachAll(logBottom_);
+        logLabels_ = new QCategoryAxis();
+        logLabels_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        logLabels_->setGridLineVisible(false);
+        logLabels_->setMinorGridLineVisible(false);
+        logLabels_->setLineVisible(false);
+        logLabels_->setTitleText(title);
+        chart()->addAxis(logLabels_, Qt::AlignBottom);
     }
     logBottom_->setMinorTickCount(minorTicks);
     logBottom_->setGridLineVisible(true);

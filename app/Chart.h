@@ -13,14 +13,21 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 class QAbstractAxis;
 class QAreaSeries;
+class QCategoryAxis;
 class QLineSeries;
 class QLogValueAxis;
 class QValueAxis;
+
+struct AxisRange {
+    double minimum;
+    double maximum;
+};
 
 class Chart : public QChartView {
     Q_OBJECT
@@ -42,6 +49,8 @@ public:
     // The width in pixels of a line series (2 unless set).
     void SetLineWidth(SeriesId series, double widthPx);
     double LineWidth(SeriesId series) const;
+    // The colour the series' line is drawn in: a line's, or the line along an area's top.
+    QColor LineColour(SeriesId series);
 
     // Removes every point of a series.
     void Clear(SeriesId series);
@@ -61,12 +70,27 @@ public:
     void SetAutomaticMargin(Axis axis, double fractionOfSpan);
 
     // Makes the bottom axis logarithmic (base 10) from minimum to maximum, with major grid
-    // lines solid and `minorTicks` minor ticks per decade drawn dash-dotted.
+    // lines solid and `minorTicks` minor ticks per decade drawn dash-dotted. The labels stand
+    // at the decades and at both ends (0.001, 0.01, ..., 10, 50), and the plot reaches
+    // LogEndMargin of the decades spanned beyond each end, so that no curve runs along the
+    // plot's left or right edge. AxisMinimum and AxisMaximum give the two ends.
     void SetLogarithmicBottom(double minimum, double maximum, int minorTicks);
+    static constexpr double LogEndMargin = 0.04;
+    // The labels of the logarithmic bottom axis, left to right, and the range the plot shows.
+    QStringList BottomLabels() const;
+    AxisRange ShownBottomRange() const;
     // Larger values lower down.
     void SetLeftInverted(bool inverted);
 
+    // Results that belong to other inputs: the plot is greyed behind a white veil with the
+    // text over it ("Inputs changed: press Calculate"); false shows it plainly again.
+    void SetStale(bool stale, const QString& text = QString());
+    bool IsStale() const { return stale_; }
+
+    // The legend lists the series that have points (and were added to it).
     void SetLegendVisible(bool visible);
+    // The titles of the series the legend lists now.
+    QStringList LegendTitles() const;
     void SetLegendAtBottom();
     void SetBackground(QColor colour);
 
@@ -88,10 +112,14 @@ public:
     // Hands pending points and automatic limits to Qt Charts now.
     void Flush();
 
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
 private:
     struct Series {
         QString title;
         bool area = false;
+        bool inLegend = true;
         QColor layoutColour;
         QLineSeries* line = nullptr;  // the line, or the upper edge of the area
         QLineSeries* lower = nullptr; // area only: its lower edge at 0
@@ -124,9 +152,14 @@ private:
     QValueAxis* leftAxis_ = nullptr;
     QValueAxis* bottomAxis_ = nullptr;
     QLogValueAxis* logBottom_ = nullptr;
+    QCategoryAxis* logLabels_ = nullptr; // the labels of the logarithmic axis
+    double logMinimum_ = 0;              // its two labelled ends
+    double logMaximum_ = 0;
     AxisState left_;
     AxisState bottom_;
     bool flushScheduled_ = false;
+    bool stale_ = false;
+    QString staleText_;
 };
 
 // The nice tick step (1, 2 or 5 times a power of ten) that cuts span into about `ticks`
@@ -135,8 +168,4 @@ double NiceTickStep(double span, int ticks);
 
 // The automatic range of data from low to high, widened by margin × (high - low) at each
 // end; a range of no width is widened to low - 1 .. high + 1.
-struct AxisRange {
-    double minimum;
-    double maximum;
-};
 AxisRange AutomaticRange(double low, double high, double margin);

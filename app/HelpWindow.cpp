@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QUrl>
 
 THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
@@ -16,6 +17,15 @@ THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
 }
 
 THelpWindow::~THelpWindow() = default;
+
+void THelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
 
 bool THelpWindow::OpenHelpFile(const QString& fileName) {
     const QString path = QDir::current().absoluteFilePath(fileName);

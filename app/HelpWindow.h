@@ -16,6 +16,10 @@ public:
     // gives the message "The help file 'NAME' could not be opened (REASON)." through
     // ShowMessage, with the window left as it was, and false.
     bool OpenHelpFile(const QString& fileName);
+
+protected:
+    // Escape closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The anchor of the help page's table of contents.

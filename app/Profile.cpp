@@ -5,6 +5,7 @@
 #include "HelpWindow.h"
 #include "Numedit.h"
 #include "calc/SavedTable.h"
+#include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"
 
 #include <QAction>
@@ -25,7 +26,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,8 +45,16 @@ namespace {
 
 const QColor Navy(0, 0, 128);
 const QColor Blue(0, 0, 255);
-const QColor Lime(0, 255, 0);
+// The line along the top of the terrain and the earth bulge: a green that shows on the
+// chart's white plot area (lime did not).
+const QColor TopLineGreen(0, 150, 0);
+const QColor WarningRed(200, 0, 0);
 const QColor ChartBackground(232, 236, 255);
+// Results that belong to other inputs are written in this grey.
+const QColor StaleGrey(150, 150, 150);
+// The marks of the two ends on the map.
+const QColor TxMarkColour(255, 40, 40);
+const QColor RxMarkColour(40, 90, 255);
 
 // Lets every text through, with its letters in upper case; the cursor stays where it was.
 class UpperCaseValidator : public QValidator {
@@ -53,9 +66,12 @@ public:
     }
 };
 
+// The label's text colour; a disabled label (a result that belongs to other inputs) is grey.
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Active, QPalette::WindowText, colour);
+    pal.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, StaleGrey);
     label->setPalette(pal);
 }
 
@@ -91,6 +107,31 @@ QIcon CalculateIcon() {
     }
     p.end();
     return QIcon(pixmap);
+}
+
+// Wide enough for the field's widest text, whatever the window's size: its limits and
+// default as SetValue writes them and, for the general form of 2 or more decimals, the most
+// digits it shows (Decimals + 2 significant digits and the separator, "0.00012" and
+// "355.25" among them).
+int NumericFieldMinimumWidth(const TNumEdit* edit, const NumericField& field) {
+    const QChar separator = NumEditDecimalSeparator();
+    QStringList texts = {
+        FormatNumEditValue(field.max, field.decimals, field.wholeNumber, separator),
+        FormatNumEditValue(field.min, field.decimals, field.wholeNumber, separator),
+        FormatNumEditValue(field.defaultValue, field.decimals, field.wholeNumber, separator)};
+    if (!field.wholeNumber && field.decimals >= 2) {
+        texts << QString(field.decimals + 3, u'8') + separator;
+    }
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, edit->fontMetrics().horizontalAdvance(text));
+    }
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // The line edit's own 2-pixel margin at each end, and a little air.
+    return widest + 2 * frame + margins.left() + margins.right() + 2 * 2 + 6;
 }
 
 QFrame* NewPanel(QWidget* parent) {
@@ -152,10 +193,107 @@ void TMapPanel::paintEvent(QPaintEvent* /*event*/) {
     p.drawRect(image_->geometry().adjusted(-1, -1, 0, 0));
 }
 
-void TMapImage::SetImage(const QImage& image) {
+void TMapImage::SetImage(const QImage& image, const MapMarks& marks) {
     image_ = image;
+    marks_ = marks;
     update();
 }
+
+void TMapImage::SetStale(bool stale, const QString& text) {
+    if (stale != stale_ || text != staleText_) {
+        stale_ = stale;
+        staleText_ = text;
+        update();
+    }
+}
+
+void TMapImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    emit Resized();
+}
+
+namespace {
+
+// A text with a light box behind it, so that it reads on any colour of the map.
+void BoxedText(QPainter& p, const QRectF& box, const QString& text, const QColor& colour) {
+    p.fillRect(box, QColor(255, 255, 255, 215));
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+// One end of the path: a ring in the end's colour with its name beside it, kept inside area.
+void DrawEnd(QPainter& p, const QPointF& at, const QString& name, const QColor& colour,
+             const QRectF& area) {
+    p.setPen(QPen(Qt::white, 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(at, 5, 5);
+    p.setPen(QPen(colour, 2));
+    p.setBrush(colour);
+    p.drawEllipse(at, 3, 3);
+    const QFontMetricsF fm(p.font());
+    const QSizeF size(fm.horizontalAdvance(name) + 6, fm.height() + 2);
+    QPointF corner(at.x() + 7, at.y() - size.height() - 3);
+    if (corner.x() + size.width() > area.right()) {
+        corner.setX(at.x() - 7 - size.width());
+    }
+    if (corner.y() < area.top()) {
+        corner.setY(at.y() + 4);
+    }
+    BoxedText(p, QRectF(corner, size), name, colour.darker(150));
+}
+
+// The colour key along the bottom of the map: the sea and no-data swatches when the map
+// shows them, then the height scale from its lowest to its highest height (when it shows
+// any height). A stale map's key is grey like the map.
+void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area, bool grey) {
+    if (marks.keyColours.isEmpty() && !marks.sea && !marks.noData) {
+        return;
+    }
+    const auto shade = [grey](const QColor& colour) {
+        const int g = qGray(colour.rgb());
+        return grey ? QColor(g, g, g) : colour;
+    };
+    const QFontMetricsF fm(p.font());
+    const double h = fm.height() + 6;
+    const QRectF strip(area.left(), area.bottom() - h, area.width(), h);
+    p.fillRect(strip, QColor(255, 255, 255, 215));
+    const double baseline = strip.center().y() + (fm.ascent() - fm.descent()) / 2;
+    double x = strip.left() + 4;
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    const auto swatch = [&](const QColor& colour, const QString& text) {
+        const QRectF box(x, strip.center().y() - 5, 10, 10);
+        p.fillRect(box, shade(colour));
+        p.drawRect(box);
+        x += 13;
+        p.drawText(QPointF(x, baseline), text);
+        x += fm.horizontalAdvance(text) + 8;
+    };
+    if (marks.sea) {
+        swatch(QColor(0, 0, 128), QStringLiteral("sea"));
+    }
+    if (marks.noData) {
+        swatch(Qt::black, QStringLiteral("no data"));
+    }
+    if (marks.keyColours.isEmpty()) {
+        return;
+    }
+    p.drawText(QPointF(x, baseline), marks.keyBottom);
+    x += fm.horizontalAdvance(marks.keyBottom) + 4;
+    const double right = strip.right() - 4 - fm.horizontalAdvance(marks.keyTop);
+    const QRectF bar(x, strip.center().y() - 5, std::max(8.0, right - 4 - x), 10);
+    QLinearGradient gradient(bar.topLeft(), bar.topRight());
+    const auto n = marks.keyColours.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        gradient.setColorAt(n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0,
+                            shade(marks.keyColours[i]));
+    }
+    p.fillRect(bar, gradient);
+    p.drawRect(bar);
+    p.drawText(QPointF(bar.right() + 4, baseline), marks.keyTop);
+}
+
+} // namespace
 
 void TMapImage::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
@@ -163,8 +301,8 @@ void TMapImage::paintEvent(QPaintEvent* /*event*/) {
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Terrain"));
         return;
     }
-    // Made for the widget's size at the last calculation: centred, and scaled down to fit
-    // when the window has shrunk since.
+    // Made for the widget's size at the last calculation (and made again soon after it
+    // changes): centred, and scaled down to fit meanwhile.
     QSize size = image_.size();
     const double factor = std::min({1.0, static_cast<double>(width()) / image_.width(),
                                     static_cast<double>(height()) / image_.height()});
@@ -174,7 +312,32 @@ void TMapImage::paintEvent(QPaintEvent* /*event*/) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
     }
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    p.drawImage(target, image_);
+    if (stale_) {
+        p.drawImage(target, image_.convertToFormat(QImage::Format_Grayscale8));
+        p.fillRect(target, QColor(255, 255, 255, 120));
+    } else {
+        p.drawImage(target, image_);
+    }
+    const double scale = static_cast<double>(size.width()) / image_.width();
+    const auto at = [&](const QPoint& pixel) {
+        return QPointF(target.left() + (pixel.x() + 0.5) * scale,
+                       target.top() + (pixel.y() + 0.5) * scale);
+    };
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(target);
+    DrawEnd(p, at(marks_.rx), QStringLiteral("RX"), stale_ ? StaleGrey : RxMarkColour, area);
+    DrawEnd(p, at(marks_.tx), QStringLiteral("TX"), stale_ ? StaleGrey : TxMarkColour, area);
+    DrawKey(p, marks_, area, stale_);
+    if (stale_ && !staleText_.isEmpty()) {
+        QFont bold = p.font();
+        bold.setBold(true);
+        p.setFont(bold);
+        const QFontMetricsF fm(bold);
+        const QSizeF box(std::min(area.width(), fm.horizontalAdvance(staleText_) + 12),
+                         fm.height() + 6);
+        BoxedText(p, QRectF(area.center() - QPointF(box.width() / 2, box.height() / 2), box),
+                  staleText_, WarningRed);
+    }
 }
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -184,6 +347,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     SaveDialog2 = {QString(), QStringLiteral("452.dat"), QStringLiteral("dat"), QString()};
     PageControl = new QTabWidget(this);
     setCentralWidget(PageControl);
+    StaleNote = NewLabel(QString::fromLatin1(StaleResultsText), PageControl, WarningRed);
+    QFont staleFont = StaleNote->font();
+    staleFont.setBold(true);
+    StaleNote->setFont(staleFont);
+    StaleNote->setContentsMargins(0, 0, 6, 0);
+    StaleNote->hide();
+    PageControl->setCornerWidget(StaleNote, Qt::TopRightCorner);
     BuildInputPage();
     BuildProfilePage();
     BuildPredictionPage();
@@ -215,10 +385,10 @@ void TMainForm::BuildInputPage() {
     GroupBox3 = new QGroupBox(QStringLiteral("Locations"), InputPage);
     auto* locations = new QGridLayout(GroupBox3);
     locations->setVerticalSpacing(3);
-    Label2 = NewLabel(QStringLiteral("TX Location"), GroupBox3);
+    Label2 = NewLabel(QStringLiteral("&TX Location"), GroupBox3);
     StartLoc = new QLineEdit(QStringLiteral("STARTLOC"), GroupBox3);
     StartLoc->setToolTip(QStringLiteral("Enter the start location in the format selected below"));
-    Label3 = NewLabel(QStringLiteral("RX Location"), GroupBox3);
+    Label3 = NewLabel(QStringLiteral("&RX Location"), GroupBox3);
     EndLoc = new QLineEdit(QStringLiteral("ENDLOC"), GroupBox3);
     EndLoc->setToolTip(QStringLiteral("Enter the end location in the format selected below"));
     for (QLineEdit* e : {StartLoc, EndLoc}) {
@@ -227,11 +397,11 @@ void TMainForm::BuildInputPage() {
     }
     Label2->setBuddy(StartLoc);
     Label3->setBuddy(EndLoc);
-    DEG = new QRadioButton(QStringLiteral("Degrees Lat Long"), GroupBox3);
+    DEG = new QRadioButton(QStringLiteral("&Degrees Lat Long"), GroupBox3);
     DEG->setToolTip(QStringLiteral("Selects Lat Long Format"));
-    NGR = new QRadioButton(QStringLiteral("UK NGR"), GroupBox3);
+    NGR = new QRadioButton(QStringLiteral("UK &NGR"), GroupBox3);
     NGR->setToolTip(QStringLiteral("Selects UK OSGB Format"));
-    LOC = new QRadioButton(QStringLiteral("Locator"), GroupBox3);
+    LOC = new QRadioButton(QStringLiteral("&Locator"), GroupBox3);
     LOC->setToolTip(QStringLiteral("Selects Maidenhead Locator format"));
     DEG->setChecked(true);
     formatGroup_ = new QButtonGroup(this);
@@ -248,6 +418,9 @@ void TMainForm::BuildInputPage() {
     locations->setRowStretch(5, 1);
     connect(StartLoc, &QLineEdit::textChanged, this, [this] { StartLocChange(); });
     connect(EndLoc, &QLineEdit::textChanged, this, [this] { EndLocChange(); });
+    // Enter in a location field calculates.
+    connect(StartLoc, &QLineEdit::returnPressed, this, [this] { BitBtn1Click(); });
+    connect(EndLoc, &QLineEdit::returnPressed, this, [this] { BitBtn1Click(); });
     connect(DEG, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
             DEGClick();
@@ -285,6 +458,8 @@ void TMainForm::BuildInputPage() {
         edit->SetEditType(f.wholeNumber);
         edit->SetValue(f.defaultValue);
         edit->setToolTip(QString::fromUtf8(f.hint));
+        edit->setMinimumWidth(NumericFieldMinimumWidth(edit, f));
+        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStale(); });
         numericEdits_[i] = edit;
         labels[i] = NewLabel(QString::fromUtf8(f.label), InputPage);
         labels[i]->setBuddy(edit);
@@ -327,12 +502,17 @@ void TMainForm::BuildInputPage() {
     StartHeight = NewLabel(QStringLiteral("TX ASL"), GroupBox4, Navy);
     EndHeight = NewLabel(QStringLiteral("RX ASL"), GroupBox4, Navy);
     GasLoss = NewLabel(QStringLiteral("Gas Loss"), GroupBox4, Navy);
+    // Always in the layout, empty while there is nothing to say, so that the window keeps
+    // its size when the warning comes and goes.
+    TerrainNote = NewLabel(QString(), GroupBox4, WarningRed);
     // Wide enough for the usual summary; longer texts (an end at sea, in grid references)
     // wrap instead of pushing the columns about.
-    GroupBox4->setMinimumWidth(PathLength->fontMetrics().horizontalAdvance(
-                                   QStringLiteral("DX = 1234.5 km  az = 360/360 deg")) +
+    GroupBox4->setMinimumWidth(std::max(PathLength->fontMetrics().horizontalAdvance(
+                                            QStringLiteral("DX = 1234.5 km  az = 360/360 deg")),
+                                        PathLength->fontMetrics().horizontalAdvance(QStringLiteral(
+                                            "No terrain data for 100 % of the path"))) +
                                30);
-    for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss}) {
+    for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss, TerrainNote}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setWordWrap(true);
         pathData->addWidget(l);
@@ -341,7 +521,7 @@ void TMainForm::BuildInputPage() {
 
     // Calculate and the median path loss
     BitBtn1 = new QToolButton(InputPage);
-    BitBtn1->setText(QStringLiteral("Calculate"));
+    BitBtn1->setText(QStringLiteral("&Calculate"));
     BitBtn1->setIcon(CalculateIcon());
     BitBtn1->setIconSize(QSize(40, 34));
     BitBtn1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -378,6 +558,7 @@ void TMainForm::BuildInputPage() {
     MapImage = new TMapImage(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
     MapPanel->SetMapImage(MapImage);
+    connect(MapImage, &TMapImage::Resized, this, [this] { MapResized(); });
 
     grid->addWidget(GroupBox3, 0, 0);
     grid->addWidget(GroupBox4, 1, 0);
@@ -404,20 +585,23 @@ void TMainForm::BuildProfilePage() {
     Chart1->SetAxisTitle(Chart::Axis::Bottom, QStringLiteral("Range"));
     Chart1->SetAxisTitle(Chart::Axis::Left, QStringLiteral("Height"));
     Chart1->SetAxisAutomatic(Chart::Axis::Bottom, true, true);
+    // The profile's ends stand a little way in from the plot's edges.
+    Chart1->SetAutomaticMargin(Chart::Axis::Bottom, 0.02);
     Chart1->SetAxisLimits(Chart::Axis::Left, 459, 794);
-    Series1 = Chart1->AddAreaSeries(QStringLiteral("Terrain"), QColor(128, 64, 0), Lime, 5);
-    Series2 = Chart1->AddAreaSeries(QStringLiteral("Earth Bulge"), QColor(128, 0, 0), Lime, 2);
+    Series1 = Chart1->AddAreaSeries(QStringLiteral("Terrain"), QColor(128, 64, 0), TopLineGreen, 5);
+    Series2 =
+        Chart1->AddAreaSeries(QStringLiteral("Earth Bulge"), QColor(128, 0, 0), TopLineGreen, 2);
     Series8 = Chart1->AddLineSeries(QStringLiteral("LOS Line"), QColor(255, 0, 0), false);
     Series9 = Chart1->AddLineSeries(QStringLiteral("Lower Fresnel"), QColor(0, 128, 0));
     Series10 = Chart1->AddLineSeries(QStringLiteral("Upper Fresnel"), QColor(255, 255, 0));
     Chart1->SetLegendVisible(false);
 
     auto* controls = new QHBoxLayout();
-    FlatEarth = new QCheckBox(QStringLiteral("Flat earth plot"), ProfilePage);
+    FlatEarth = new QCheckBox(QStringLiteral("&Flat earth plot"), ProfilePage);
     FlatEarth->setLayoutDirection(Qt::RightToLeft); // the caption left of the box
     FlatEarth->setToolTip(QStringLiteral("Shows profile ignoring earth curvature"));
-    Metric = new QRadioButton(QStringLiteral("metric plot"), ProfilePage);
-    Imperial = new QRadioButton(QStringLiteral("imperial plot"), ProfilePage);
+    Metric = new QRadioButton(QStringLiteral("m&etric plot"), ProfilePage);
+    Imperial = new QRadioButton(QStringLiteral("&imperial plot"), ProfilePage);
     Metric->setChecked(true);
     unitGroup_ = new QButtonGroup(this);
     unitGroup_->addButton(Metric);
@@ -427,10 +611,12 @@ void TMainForm::BuildProfilePage() {
     controls->addWidget(Metric);
     controls->addWidget(Imperial);
     controls->addSpacing(24);
+    Label1->setText(QStringLiteral("&K Factor"));
     controls->addWidget(Label1);
     controls->addWidget(Kfact);
     controls->addStretch(1);
     page->addLayout(controls);
+    connect(Kfact, &TNumEdit::exitAccepted, this, [this] { KfactChange(); });
     connect(FlatEarth, &QCheckBox::toggled, this, [this] { FlatEarthClick(); });
     for (QRadioButton* b : {Metric, Imperial}) {
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -462,7 +648,7 @@ void TMainForm::BuildPredictionPage() {
     Chart2->SetAxisLimits(Chart::Axis::Left, 0, 300);
     Chart2->SetLegendAtBottom();
     Series3 = Chart2->AddLineSeries(QStringLiteral("Total Loss"), QColor(128, 0, 64));
-    Series4 = Chart2->AddLineSeries(QStringLiteral("LOS"), QColor(255, 255, 0));
+    Series4 = Chart2->AddLineSeries(QStringLiteral("LOS"), QColor(176, 136, 0));
     Series5 = Chart2->AddLineSeries(QStringLiteral("Diffraction"), QColor(255, 0, 0));
     Series6 = Chart2->AddLineSeries(QStringLiteral("Troposcatter"), QColor(0, 128, 64));
     Series7 = Chart2->AddLineSeries(QStringLiteral("Ducting"), QColor(0, 0, 255));
@@ -472,7 +658,7 @@ void TMainForm::BuildPredictionPage() {
     Chart2->SetLegendVisible(false);
 
     auto* controls = new QHBoxLayout();
-    Mechanisms = new QCheckBox(QStringLiteral("Show Mechanisms"), PredictionPage);
+    Mechanisms = new QCheckBox(QStringLiteral("Show &Mechanisms"), PredictionPage);
     Mechanisms->setLayoutDirection(Qt::RightToLeft);
     Mechanisms->setToolTip(
         QStringLiteral("Shows the path loss for each contributing clear air mechanism"));
@@ -519,8 +705,10 @@ void TMainForm::BuildMenu() {
     // The two commands sit at the right-hand end of the bar, "Help" outermost.
     QMenuBar* bar = menuBar();
     bar->setLayoutDirection(Qt::RightToLeft);
-    Help1 = bar->addAction(QStringLiteral("Help"));
-    About1 = bar->addAction(QStringLiteral("About"));
+    Help1 = bar->addAction(QStringLiteral("&Help"));
+    Help1->setShortcut(QKeySequence(Qt::Key_F1));
+    Help1->setShortcutContext(Qt::WindowShortcut);
+    About1 = bar->addAction(QStringLiteral("&About"));
     connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
@@ -574,6 +762,16 @@ bool TMainForm::CheckNumericFields() {
 }
 
 void TMainForm::RunCalculate() {
+    // A refused calculation leaves no results of earlier inputs beside the field's message.
+    const bool allPass = std::all_of(numericEdits_.begin(), numericEdits_.end(),
+                                     [](const TNumEdit* edit) { return edit->CheckValue(); });
+    if (!allPass) {
+        ClearProfile();
+        ClearMap();
+        ClearPrediction();
+        shownInputs_.reset();
+        UpdateStale();
+    }
     if (CheckNumericFields()) {
         Calculate(ReadInputs());
     }
@@ -584,37 +782,163 @@ void TMainForm::Calculate(const CalcInputs& inputs) {
     request.inputs = inputs;
     request.mapWidth = MapImage->width();
     request.mapHeight = MapImage->height();
-    ShowResult(Run(request));
+    ShowResult(Run(request), inputs);
 }
 
 CalcResult TMainForm::Run(const CalcRequest& request) {
     return RunCalculation(request);
 }
 
-void TMainForm::ShowResult(const CalcResult& result) {
-    if (result.end == RunEnd::InvalidLocation) {
-        return; // the height labels already name the field
-    }
+void TMainForm::ShowResult(const CalcResult& result, const CalcInputs& inputs) {
+    std::optional<QString> message;
     if (!result.profile) {
-        // A bad input or a tile header that cannot be read: nothing was drawn.
+        // An invalid location or input, TX = RX, or a tile header that cannot be read: no
+        // stage ran, so nothing of an earlier run may stay beside these inputs. (An invalid
+        // location has no message: its height label already names the field.)
+        ClearProfile();
+        ClearMap();
+        ClearPrediction();
+        shownInputs_.reset();
         if (result.message) {
-            ShowMessage(this, QString::fromStdString(*result.message));
+            message = QString::fromStdString(*result.message);
+        }
+    } else {
+        ShowProfileStage(*result.profile);
+        shownInputs_ = inputs;
+        if (result.end == RunEnd::RasterProblem) {
+            ClearMap();
+            ClearPrediction();
+            message = QString::fromStdString(result.message.value_or(RasterProblemText));
+        } else {
+            const bool drawn =
+                result.map && result.map->status == MapStatus::Drawn && ShowMapStage(*result.map);
+            if (!drawn) {
+                ClearMap();
+                message = QString::fromLatin1(BitmapProblemText);
+            }
+            if (result.prediction) {
+                ShowPredictionStage(*result.prediction);
+            } else {
+                ClearPrediction();
+            }
+        }
+    }
+    UpdateStale();
+    if (message) {
+        ShowMessage(this, *message);
+    }
+}
+
+void TMainForm::ClearProfile() {
+    Profile->clear();
+    for (Chart::SeriesId id : {Series1, Series2, Series8, Series9, Series10}) {
+        Chart1->Clear(id);
+    }
+    ShowTerrainNote({});
+}
+
+void TMainForm::ClearMap() {
+    MapBitmap = QImage();
+    MapImage->SetImage(QImage());
+}
+
+void TMainForm::ClearPrediction() {
+    MPL->setText(QString::fromLatin1(NoMedianLossText));
+    mplColour_ = QColor();
+    SetLabelBackground(MPL, QColor());
+    Chart2->SetLegendVisible(false);
+    for (Chart::SeriesId id : {Series3, Series4, Series5, Series6, Series7}) {
+        Chart2->Clear(id);
+    }
+    PredictionList->clear();
+    PathType->setText(QStringLiteral("Path Type"));
+    PTYPE->setText(QStringLiteral("Path Type"));
+    GasLoss->setText(QStringLiteral("Gas Loss"));
+}
+
+void TMainForm::ShowTerrainNote(const std::string& text) {
+    TerrainNote->setText(QString::fromStdString(text));
+}
+
+void TMainForm::UpdateStale() {
+    if (StaleNote == nullptr || PredictionList == nullptr) {
+        return; // still being built
+    }
+    stale_ = shownInputs_.has_value() && !(ReadInputs() == *shownInputs_);
+    StaleNote->setVisible(stale_);
+    for (QLabel* label : {MPL, PTYPE, GasLoss, PathType, TerrainNote}) {
+        label->setEnabled(!stale_);
+    }
+    SetLabelBackground(MPL, stale_ ? QColor() : mplColour_);
+    const QString note = QString::fromLatin1(StaleResultsText);
+    Chart1->SetStale(stale_, note);
+    Chart2->SetStale(stale_, note);
+    MapImage->SetStale(stale_, note);
+    for (QListWidget* list : {Profile, PredictionList}) {
+        QPalette pal = list->palette();
+        pal.setColor(QPalette::Text,
+                     stale_ ? StaleGrey : QApplication::palette(list).color(QPalette::Text));
+        list->setPalette(pal);
+    }
+}
+
+void TMainForm::Redraw(bool calculateWithoutResults) {
+    if (!shownInputs_) {
+        if (calculateWithoutResults) {
+            RunCalculate();
+        } else {
+            UpdateStale();
         }
         return;
     }
-    ShowProfileStage(*result.profile);
-    if (result.end == RunEnd::RasterProblem) {
-        ShowMessage(this, QString::fromStdString(result.message.value_or(RasterProblemText)));
+    // The shown results' own inputs with the drawing settings of the controls; the other
+    // inputs wait for Calculate (the results stay greyed while they differ).
+    CalcInputs redraw = *shownInputs_;
+    const CalcInputs now = ReadInputs();
+    redraw.metric = now.metric;
+    redraw.flatEarth = now.flatEarth;
+    redraw.showMechanisms = now.showMechanisms;
+    if (Kfact->CheckValue()) {
+        redraw.kFactor = now.kFactor;
+    }
+    if (redraw == *shownInputs_) {
+        UpdateStale();
         return;
     }
-    if (result.map) {
-        const bool drawn = result.map->status == MapStatus::Drawn && ShowMapStage(*result.map);
-        if (!drawn) {
-            ShowMessage(this, QString::fromLatin1(BitmapProblemText));
-        }
+    Calculate(redraw);
+}
+
+void TMainForm::KfactChange() {
+    Redraw(false);
+}
+
+void TMainForm::MapResized() {
+    // Once the resizing has settled (a drag sends many sizes), the map is made for the last.
+    if (!mapRedrawPending_) {
+        mapRedrawPending_ = true;
+        QTimer::singleShot(150, this, [this] { RedrawMap(); });
     }
-    if (result.prediction) {
-        ShowPredictionStage(*result.prediction);
+}
+
+void TMainForm::RedrawMap() {
+    mapRedrawPending_ = false;
+    if (!shownInputs_ || MapImage->Image().isNull() ||
+        MapImage->Image().size() == MapImage->size()) {
+        return;
+    }
+    const CLocator start = MakeStartLocation(*shownInputs_);
+    const CLocator end = MakeEndLocation(*shownInputs_);
+    if (!start.IsValid() || !end.IsValid()) {
+        return;
+    }
+    try {
+        const MapStage stage = MakeMapStage(start, end, MapImage->width(), MapImage->height(),
+                                            shownInputs_->metric, ".");
+        if (stage.status != MapStatus::Drawn || !ShowMapStage(stage)) {
+            ClearMap();
+        }
+    } catch (const TileHeaderError&) {
+        ClearMap(); // the next Calculate names the header
     }
 }
 
@@ -648,6 +972,7 @@ void TMainForm::ShowProfileStage(const ProfileStage& stage) {
         Chart1->Clear(id);
     }
     Profile->addItems(ToLines(stage.tableLines));
+    ShowTerrainNote(stage.terrainWarning);
     Chart1->SetAxisAutomatic(Chart::Axis::Left, false, false);
     Chart1->SetAxisTitle(Chart::Axis::Left, QString::fromStdString(stage.leftAxisTitle));
     Chart1->SetAxisMinimum(Chart::Axis::Left, stage.leftAxisMin);
@@ -675,14 +1000,25 @@ bool TMainForm::ShowMapStage(const MapStage& stage) {
             line[x] = qRgb(pixel->red, pixel->green, pixel->blue);
         }
     }
+    MapMarks marks;
+    marks.tx = QPoint(stage.txX, stage.txY);
+    marks.rx = QPoint(stage.rxX, stage.rxY);
+    for (const Rgb& colour : stage.keyColours) {
+        marks.keyColours.append(ToColour(colour));
+    }
+    marks.keyBottom = QString::fromStdString(stage.keyBottomText);
+    marks.keyTop = QString::fromStdString(stage.keyTopText);
+    marks.sea = stage.hasSea;
+    marks.noData = stage.hasNoData;
     MapBitmap = image;
-    MapImage->SetImage(image);
+    MapImage->SetImage(image, marks);
     return true;
 }
 
 void TMainForm::ShowPredictionStage(const PredictionStage& stage) {
     MPL->setText(QString::fromStdString(stage.medianLossText));
-    SetLabelBackground(MPL, stage.medianLossColour ? ToColour(*stage.medianLossColour) : QColor());
+    mplColour_ = stage.medianLossColour ? ToColour(*stage.medianLossColour) : QColor();
+    SetLabelBackground(MPL, mplColour_);
 
     const std::array<Chart::SeriesId, 5> ids = {Series3, Series4, Series5, Series6, Series7};
     Chart2->SetAxisAutomatic(Chart::Axis::Left, true, true);
@@ -721,6 +1057,7 @@ void TMainForm::StartLocChange() {
     if (feedback.locationValid) {
         UpdatePathLength();
     }
+    UpdateStale();
 }
 
 void TMainForm::EndLocChange() {
@@ -729,6 +1066,7 @@ void TMainForm::EndLocChange() {
     if (feedback.locationValid) {
         UpdatePathLength();
     }
+    UpdateStale();
 }
 
 void TMainForm::UpdatePathLength() {
@@ -770,17 +1108,17 @@ void TMainForm::BitBtn1Click() {
 }
 
 void TMainForm::FlatEarthClick() {
-    RunCalculate();
+    Redraw(true);
 }
 
 void TMainForm::MechanismsClick() {
-    RunCalculate();
+    Redraw(true);
 }
 
 void TMainForm::MetricClick() {
     StartLocChange();
     EndLocChange();
-    RunCalculate();
+    Redraw(true);
 }
 
 void TMainForm::NGRClick() {

@@ -11,12 +11,16 @@
 #include "calc/CalcInputs.h"
 #include "calc/Calculation.h"
 
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -33,22 +37,45 @@ class TAbout;
 class THelpWindow;
 class TNumEdit;
 
-// The image of the terrain map inside MapPanel: draws its image centred, or the panel's
-// caption "Terrain" while it has none. It grows with the window; the map is made for its
-// size at the time (323 x 323 pixels by preference).
+// What the map image draws over the map: the two ends of the path and the colour key.
+struct MapMarks {
+    QPoint tx; // pixels of the map image
+    QPoint rx;
+    QList<QColor> keyColours; // the scale, lowest height first
+    QString keyBottom;        // "0 m", "-12 ft"
+    QString keyTop;           // "636 m", "2087 ft"
+    bool sea = false;         // the map shows the tiles' sea (navy)
+    bool noData = false;      // the map shows points without data (black)
+};
+
+// The image of the terrain map inside MapPanel: draws its image centred with the TX and RX
+// marks and the colour key along its bottom, or the panel's caption "Terrain" while it has
+// none. It grows with the window, and says so (Resized) so that the map can be made again
+// for its new size (323 x 323 pixels by preference). A stale map is drawn in greys with
+// the window's note over it.
 class TMapImage : public QWidget {
     Q_OBJECT
 public:
     explicit TMapImage(QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    void SetImage(const QImage& image);
+    void SetImage(const QImage& image, const MapMarks& marks = {});
     const QImage& Image() const { return image_; }
+    const MapMarks& Marks() const { return marks_; }
+    void SetStale(bool stale, const QString& text = QString());
+    bool IsStale() const { return stale_; }
+
+signals:
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QImage image_;
+    MapMarks marks_;
+    bool stale_ = false;
+    QString staleText_;
 };
 
 // The panel that holds the map: it keeps the map image square, as large as the panel
@@ -91,12 +118,14 @@ public:
     // Location fields changed (every change, typed or set by the program).
     void StartLocChange();
     void EndLocChange();
-    // "Calculate", and the three switches that re-run it. Each first checks every numeric
-    // field (CheckNumericFields) and calculates only when all pass.
+    // "Calculate": checks every numeric field (CheckNumericFields) and calculates only when
+    // all pass.
     void BitBtn1Click();
+    // The switches that change only drawings: they draw the results on screen again with
+    // their new setting (Redraw), or calculate as Calculate does while none are shown.
     void FlatEarthClick();
     void MechanismsClick();
-    // Both unit buttons: StartLocChange, EndLocChange, then Calculate.
+    // Both unit buttons: StartLocChange, EndLocChange, then the same as the switches.
     void MetricClick();
     // Double clicks on the two tables: save them.
     void ProfileDblClick();
@@ -120,6 +149,16 @@ public:
     // Writes the great-circle distance and both azimuths into PathLength.
     void UpdatePathLength();
 
+    // The k-factor was accepted (Enter, or the field left with a number within its limits):
+    // the profile is drawn again for it.
+    void KfactChange();
+
+    // Whether the results on screen belong to inputs other than those the controls hold
+    // now. Results are then greyed, with StaleNote's "Inputs changed: press Calculate".
+    bool ResultsStale() const { return stale_; }
+    // The inputs of the results on screen; nothing while none are shown.
+    const std::optional<CalcInputs>& ShownInputs() const { return shownInputs_; }
+
     // The inputs as the controls hold them now. Reading shows no message: a numeric field
     // whose text is not a number reads 0 (run CheckNumericFields first where it matters).
     CalcInputs ReadInputs() const;
@@ -137,6 +176,9 @@ public:
 
     // ---- Controls ---------------------------------------------------------------------
     QTabWidget* PageControl = nullptr;
+    // At the right of the page tabs, on every page: "Inputs changed: press Calculate" while
+    // the results are stale, hidden otherwise.
+    QLabel* StaleNote = nullptr;
     QWidget* InputPage = nullptr;
     QWidget* ProfilePage = nullptr;
     QWidget* PredictionPage = nullptr;
@@ -154,6 +196,9 @@ public:
     QLabel* StartHeight = nullptr;
     QLabel* EndHeight = nullptr;
     QLabel* GasLoss = nullptr;
+    // Red, under the path data: how much of the profile found no terrain data, or that the
+    // folder holds no tile at all; empty while every sample had data.
+    QLabel* TerrainNote = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* StartLoc = nullptr;
@@ -224,19 +269,35 @@ protected:
     virtual void Calculate(const CalcInputs& inputs);
     // The toolkit-free run itself (RunCalculation); a test may put a made-up result here.
     virtual CalcResult Run(const CalcRequest& request);
-    // Shows a run's result stage by stage, each message box at the point of the run where it
-    // arose: the profile table and chart, then the map ("GTOPO30 Problem" ends the showing
-    // there, "Could not load or display bitmap" goes on), then the prediction page, the
-    // median path loss, the path type and the gas loss. What a run did not reach keeps what
-    // the previous run showed; a run that ended before the profile changes nothing.
-    void ShowResult(const CalcResult& result);
+    // Shows the result of a run on inputs: the profile table and chart, the map, then the
+    // prediction page, the median path loss, the path type and the gas loss. Whatever the run
+    // could not make is cleared rather than left from an earlier run: a run that ended before
+    // the profile (an invalid location or input, TX = RX, a tile header) clears everything,
+    // "GTOPO30 Problem" the map and the prediction, "Could not load or display bitmap" the
+    // map. The message box comes last, once the window shows this run alone.
+    void ShowResult(const CalcResult& result, const CalcInputs& inputs);
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Checks the numeric fields and, when they pass, calculates.
+    // Checks the numeric fields and, when they pass, calculates; when one fails, the results
+    // are cleared before its message.
     void RunCalculate();
+    // The flat-earth, mechanisms and unit switches and the k-factor change only drawings:
+    // the results on screen are drawn again at once with the new setting (still for their
+    // own inputs otherwise). With nothing on screen, a switch calculates (withoutResults).
+    void Redraw(bool calculateWithoutResults);
+    // Compares the controls with the shown results' inputs and greys the results (or shows
+    // them plainly again).
+    void UpdateStale();
+    // Empties the results of the given stages.
+    void ClearProfile();
+    void ClearMap();
+    void ClearPrediction();
+    // Makes the map again for the image's new size, once the resizing is over.
+    void MapResized();
+    void RedrawMap();
     void BuildInputPage();
     void BuildProfilePage();
     void BuildPredictionPage();
@@ -245,6 +306,8 @@ private:
     void ShowProfileStage(const ProfileStage& stage);
     // False when the image could not be made: the caller shows the bitmap message.
     bool ShowMapStage(const MapStage& stage);
+    // The terrain warning of the profile, red in "Path Data".
+    void ShowTerrainNote(const std::string& text);
     void ShowPredictionStage(const PredictionStage& stage);
     // A double click on a table: asks for the file through the dialog and writes every line;
     // a file that cannot be written is named in a message box with the reason.
@@ -255,7 +318,14 @@ private:
     QButtonGroup* unitGroup_ = nullptr;
     THelpWindow* helpWindow_ = nullptr;
     bool activated_ = false;
+    std::optional<CalcInputs> shownInputs_;
+    bool stale_ = false;
+    QColor mplColour_;              // MPL's margin colour while the results are fresh
+    bool mapRedrawPending_ = false; // a RedrawMap is queued
 };
+
+// The note of stale results, on every page and over the charts and the map.
+inline constexpr const char* StaleResultsText = "Inputs changed: press Calculate";
 
 // The window's caption: the program's title and its makers.
 inline constexpr const char* MainFormCaption = "Morrowen Calculator - made by the Morrowen project";

@@ -37,10 +37,7 @@ int main(int argc, char** argv) {
     }
     TApplication app(argc, argv);
     try {
-        QApplication::setApplicationName(QStringLiteral("Morrowen Calculator"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Morrowen Calculator"));
-        QApplication::setApplicationVersion(QString::fromLatin1(morrowen::Version));
-        app.setProperty("HelpFile", QString::fromLatin1(HelpFileName));
+        TApplication::SetUpProgram();
         TMainForm form;
         TAbout about(&form);
         form.SetAboutForm(&about);

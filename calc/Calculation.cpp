@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr Rgb Black{0, 0, 0};
 constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Purple{128, 0, 128};
 constexpr Rgb Yellow{255, 255, 0};
+// The "LOS" curve: yellow dark enough to show on the chart's white plot area.
+constexpr Rgb DarkYellow{176, 136, 0};
 constexpr Rgb Teal{0, 128, 128};
 constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Lime{0, 255, 0};
@@ -113,12 +117,74 @@ ProfileData ProfileDataOf(const CTerrain& terrain) {
     return data;
 }
 
+// Two locations closer than this (km) are one place: no path, no profile, no map.
+constexpr double SamePlaceKm = 1e-6;
+
+} // namespace
+
+std::string AbsoluteFolder(const std::string& directory) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(directory, ec);
+    if (ec) {
+        return directory;
+    }
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+namespace {
+
+TerrainCoverage CoverageOf(const CTerrain& terrain, const std::string& directory) {
+    TerrainCoverage coverage;
+    coverage.samples = terrain.sampleCount;
+    coverage.sea = terrain.seaSamples;
+    coverage.missing = terrain.missingSamples;
+    coverage.tilesFound = TerrainTilesPresent(directory);
+    coverage.directory = AbsoluteFolder(directory);
+    return coverage;
+}
+
 Rgb FromDisplayed(std::uint32_t colour) {
     return Rgb{static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                static_cast<int>(colour & 0xFF)};
 }
 
 } // namespace
+
+bool TerrainTilesPresent(const std::string& directory) {
+    const CGTOPO30 source(directory);
+    for (int t = 0; t < TileCount; ++t) {
+        if (source.IsAvailable(t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int MissingTerrainPercent(const TerrainCoverage& coverage) {
+    if (coverage.missing <= 0 || coverage.samples <= 0) {
+        return 0;
+    }
+    if (coverage.missing >= coverage.samples) {
+        return 100;
+    }
+    const double percent = 100.0 * coverage.missing / coverage.samples;
+    return std::clamp(static_cast<int>(std::floor(percent + 0.5)), 1, 99);
+}
+
+std::string TerrainWarningText(const TerrainCoverage& coverage) {
+    if (!coverage.tilesFound) {
+        return "No terrain tiles in '" + coverage.directory + "': every height counts as 0 m";
+    }
+    const int percent = MissingTerrainPercent(coverage);
+    if (percent == 0) {
+        return {};
+    }
+    return "No terrain data for " + std::to_string(percent) + " % of the path";
+}
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
     return HeightFeedbackFor(inputs, true, terrainDirectory);
@@ -163,7 +229,7 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
         stage.series[s].points.reserve(n);
     }
     stage.tableLines.reserve(n + 1);
-    stage.tableLines.emplace_back(ProfileHeader);
+    stage.tableLines.emplace_back(inputs.metric ? ProfileHeader : ImperialProfileHeader);
 
     const double scale = inputs.metric ? 1.5 : 4.9;
     stage.leftAxisTitle = inputs.metric ? "Height (m)" : "Height (ft)";
@@ -337,16 +403,19 @@ PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInpu
         for (std::size_t i = 0; i < count; ++i) {
             const double p = prediction.percentages[i];
             stage.series[TotalLossSeries].points.push_back(Point(p, prediction.total[i], Purple));
-            if (mechanisms) {
-                if (prediction.pathClass == PathClass::LineOfSight) {
-                    stage.series[LosSeries].points.push_back(
-                        Point(p, prediction.lineOfSight[i], Yellow));
-                }
+            // Each mechanism that makes up the total of this path class; the driver's 0 dB
+            // for a mechanism that does not apply is no loss to draw (it would squash the
+            // real curves against the top of the axis). Within line of sight the total is the
+            // line-of-sight loss, with sub-path diffraction plus an excess loss of a few dB.
+            if (mechanisms && prediction.pathClass == PathClass::TransHorizon) {
                 stage.series[DiffractionSeries].points.push_back(
                     Point(p, prediction.diffraction[i], Red));
                 stage.series[TroposcatterSeries].points.push_back(
                     Point(p, prediction.troposcatter[i], Teal));
                 stage.series[DuctingSeries].points.push_back(Point(p, prediction.ducting[i], Blue));
+            } else if (mechanisms) {
+                stage.series[LosSeries].points.push_back(
+                    Point(p, prediction.lineOfSight[i], DarkYellow));
             }
             stage.tableLines.push_back(PredictionLine(
                 p, prediction.total[i], prediction.lineOfSight[i], prediction.diffraction[i],
@@ -366,6 +435,76 @@ PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInpu
     return stage;
 }
 
+std::string MapHeightText(int heightM, bool metric) {
+    if (metric) {
+        return std::to_string(heightM) + " m";
+    }
+    return std::to_string(static_cast<long>(std::floor(heightM * FeetPerMetre + 0.5))) + " ft";
+}
+
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const std::string& terrainDirectory) {
+    MapStage stage;
+    try {
+        const TerrainMap built =
+            BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
+                            end.GetLongitude(), width, height, terrainDirectory);
+        const MapWindow& window = built.window;
+        stage.cellSize = window.cellSize;
+        stage.west = window.west;
+        stage.south = window.south;
+        stage.width = window.width;
+        stage.height = window.height;
+        stage.widened = window.widened;
+        if (built.status == TerrainMapStatus::RasterProblem) {
+            stage.status = MapStatus::RasterProblem;
+            return stage;
+        }
+        if (built.status != TerrainMapStatus::Painted) {
+            stage.status = MapStatus::NoGrid;
+            return stage;
+        }
+        stage.status = MapStatus::Drawn;
+        stage.pixels.reserve(built.pixels.size());
+        bool hasHeights = false; // the scale's colours never reach the path's white
+        for (std::uint32_t colour : built.pixels) {
+            stage.hasSea = stage.hasSea || colour == MapNoDataColour;
+            stage.hasNoData = stage.hasNoData || colour == MapOutsideColour;
+            hasHeights = hasHeights || (colour != MapNoDataColour && colour != MapOutsideColour &&
+                                        colour != MapPathColour);
+            stage.pixels.push_back(FromDisplayed(colour));
+        }
+        const MapPixel tx = MapPixelOf(window, start.GetLatitude(), start.GetLongitude());
+        const MapPixel rx = MapPixelOf(window, end.GetLatitude(), end.GetLongitude());
+        stage.txX = Truncate(tx.x);
+        stage.txY = Truncate(tx.y);
+        stage.rxX = Truncate(rx.x);
+        stage.rxY = Truncate(rx.y);
+        if (!hasHeights) {
+            return stage; // sea and no data only: no height scale to show
+        }
+        // The key: the scale as the map paints it, 0 m to gridMax with hues 90 to 360, and
+        // below sea level down to the lowest valid height (hues 0 to 30).
+        const int top = std::clamp(built.gridMax, 0, 32767);
+        const int bottom = std::clamp(built.gridMin, -1000, 0);
+        constexpr int KeySteps = 64;
+        for (int i = 0; i < KeySteps; ++i) {
+            const int h = bottom + static_cast<int>(std::lround(static_cast<double>(top - bottom) *
+                                                                i / (KeySteps - 1)));
+            stage.keyColours.push_back(FromDisplayed(DisplayedColour(
+                MapColour(static_cast<std::int16_t>(h), 0, static_cast<std::int16_t>(top)))));
+        }
+        stage.keyBottom = bottom;
+        stage.keyTop = top;
+        stage.keyBottomText = MapHeightText(bottom, metric);
+        stage.keyTopText = MapHeightText(top, metric);
+    } catch (const std::bad_alloc&) {
+        stage.status = MapStatus::RasterProblem;
+        stage.pixels.clear();
+    }
+    return stage;
+}
+
 CalcResult RunCalculation(const CalcRequest& request) {
     CalcResult result;
     const CalcInputs& inputs = request.inputs;
@@ -380,49 +519,37 @@ CalcResult RunCalculation(const CalcRequest& request) {
         result.message = std::move(problem);
         return result;
     }
+    double pathKm = 0;
+    double azimuthDeg = 0;
+    CPath(start, end).GetDistanceAzimuth(pathKm, azimuthDeg);
+    if (!(pathKm >= SamePlaceKm)) {
+        result.end = RunEnd::SameLocation;
+        result.message = SameLocationText;
+        return result;
+    }
     try {
         // Profile stage. The masts pass to the profile as whole metres.
         const CTerrain terrain(start, end, inputs.kFactor, inputs.frequency,
                                Truncate(inputs.txMast), Truncate(inputs.rxMast),
                                request.terrainDirectory);
         ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs);
+        profile.terrain = CoverageOf(terrain, request.terrainDirectory);
+        profile.terrainWarning = TerrainWarningText(profile.terrain);
 
         // Map stage.
         std::optional<MapStage> map;
         std::optional<std::string> message;
         if (request.drawMap) {
-            MapStage stage;
-            bool rasterProblem = false;
-            try {
-                const TerrainMap built =
-                    BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
-                                    end.GetLongitude(), request.mapWidth, request.mapHeight,
-                                    request.terrainDirectory);
-                stage.cellSize = built.window.cellSize;
-                stage.west = built.window.west;
-                stage.south = built.window.south;
-                stage.width = built.window.width;
-                stage.height = built.window.height;
-                if (built.status == TerrainMapStatus::Painted) {
-                    stage.status = MapStatus::Drawn;
-                    stage.pixels.reserve(built.pixels.size());
-                    for (std::uint32_t colour : built.pixels) {
-                        stage.pixels.push_back(FromDisplayed(colour));
-                    }
-                } else if (built.status == TerrainMapStatus::RasterProblem) {
-                    rasterProblem = true;
-                } else {
-                    stage.status = MapStatus::NoGrid;
-                    message = BitmapProblemText;
-                }
-            } catch (const std::bad_alloc&) {
-                rasterProblem = true;
-            }
-            if (rasterProblem) {
+            MapStage stage = MakeMapStage(start, end, request.mapWidth, request.mapHeight,
+                                          inputs.metric, request.terrainDirectory);
+            if (stage.status == MapStatus::RasterProblem) {
                 result.end = RunEnd::RasterProblem;
                 result.message = RasterProblemText;
                 result.profile = std::move(profile);
                 return result;
+            }
+            if (stage.status == MapStatus::NoGrid) {
+                message = BitmapProblemText;
             }
             map = std::move(stage);
         }
@@ -430,15 +557,12 @@ CalcResult RunCalculation(const CalcRequest& request) {
         // Prediction stage, then the gas loss over the path length.
         const Prediction prediction = PredictTransmissionLoss(
             terrain, MakeLinkParameters(inputs, start.GetLatitude()), TimePercentages);
-        double gasPathKm = 0;
-        double azimuth = 0;
-        CPath(start, end).GetDistanceAzimuth(gasPathKm, azimuth);
 
         result.end = RunEnd::Completed;
         result.message = std::move(message);
         result.profile = std::move(profile);
         result.map = std::move(map);
-        result.prediction = MakePredictionStage(prediction, inputs, gasPathKm);
+        result.prediction = MakePredictionStage(prediction, inputs, pathKm);
     } catch (const TileHeaderError& error) {
         CalcResult failed;
         failed.end = RunEnd::TileHeaderError;

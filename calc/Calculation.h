@@ -116,8 +116,30 @@ enum PredictionSeriesIndex {
     DuctingSeries
 };
 
+// How much of the profile found terrain data. Samples without data count as 0 m.
+struct TerrainCoverage {
+    int samples = 0;        // profile samples
+    int sea = 0;            // on a tile's no-data value: the tiles' sea
+    int missing = 0;        // outside every present tile: no terrain data at all
+    bool tilesFound = true; // false when the terrain folder holds no tile at all
+    std::string directory;  // the terrain folder, as an absolute path
+};
+
+// The warning line of the window's "Path Data" panel, or empty when every sample found a
+// height (the sea included): "No terrain tiles in '/home/me': every height counts as 0 m"
+// when the folder holds no tile, else "No terrain data for 37 % of the path".
+std::string TerrainWarningText(const TerrainCoverage& coverage);
+// The share of samples without terrain data in whole percent, rounded, but never 0 when one
+// is missing nor 100 while one has data.
+int MissingTerrainPercent(const TerrainCoverage& coverage);
+// True when directory holds the two files of at least one tile of the catalogue.
+bool TerrainTilesPresent(const std::string& directory);
+// The folder as the user should read it: absolute, without "." parts or a trailing slash.
+std::string AbsoluteFolder(const std::string& directory);
+
 struct ProfileStage {
-    std::vector<std::string> tableLines; // "Range Height", then one line per sample
+    // "Range Height" (metric) or "Range Height Bulge" (imperial), then one line per sample
+    std::vector<std::string> tableLines;
     // "Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel", "Upper Fresnel"
     std::array<ChartSeries, 5> series;
     std::string leftAxisTitle; // "Height (m)" / "Height (ft)"; minimum and maximum manual
@@ -125,11 +147,14 @@ struct ProfileStage {
     double leftAxisMax = 0;
     std::string bottomAxisTitle; // "Range (km)" / "Range (miles)"; automatic
     ProfileData data;
+    TerrainCoverage terrain;
+    std::string terrainWarning; // TerrainWarningText(terrain)
 };
 
 enum class MapStatus {
-    Drawn,  // pixels hold the picture
-    NoGrid, // nothing to paint: "Could not load or display bitmap", the run went on
+    Drawn,         // pixels hold the picture
+    NoGrid,        // nothing to paint: "Could not load or display bitmap", the run went on
+    RasterProblem, // the raster memory could not be had: "GTOPO30 Problem", the run stops
 };
 
 struct MapStage {
@@ -139,8 +164,35 @@ struct MapStage {
     double south = 0;    // latitude of the window's south edge
     int width = 0;
     int height = 0;
+    bool widened = false;    // a short path's window, widened round its middle
     std::vector<Rgb> pixels; // width x height, row 0 at the top; empty unless Drawn
+    // The pixels of the transmitter and the receiver (the ends of the path line).
+    int txX = 0;
+    int txY = 0;
+    int rxX = 0;
+    int rxY = 0;
+    // The colour key: keyColours run from the lowest valid height of the map (keyBottom,
+    // never below -1000 m, the scale's own bottom) to the highest (keyTop); keyBottomText and
+    // keyTopText are those heights in the display units ("0 m", "636 m"; "0 ft", "2087 ft").
+    // Empty when the map shows no height at all. hasSea and hasNoData say whether the map
+    // holds the tiles' sea (navy) and points without data (black).
+    std::vector<Rgb> keyColours;
+    int keyBottom = 0;
+    int keyTop = 0;
+    std::string keyBottomText;
+    std::string keyTopText;
+    bool hasSea = false;
+    bool hasNoData = false;
 };
+
+// The map stage alone: the map of width x height pixels round the two (valid) locations from
+// the tiles of terrainDirectory, its key in metres or (metric false) feet. Throws
+// TileHeaderError for a tile header with a bad number.
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const std::string& terrainDirectory);
+
+// A height of the map's key in the display units: "636 m", or "2087 ft" (rounded).
+std::string MapHeightText(int heightM, bool metric);
 
 struct PredictionStage {
     PathClass pathClass = PathClass::Failed;
@@ -177,26 +229,28 @@ struct PredictionStage {
 
 // Where the run ended.
 enum class RunEnd {
-    InvalidLocation, // a location does not parse: nothing changes, no message
+    InvalidLocation, // a location does not parse: no stage ran, no message
     InvalidInput,    // a numeric input lies outside its field's limits (or is not a number):
-                     // message holds the field's sentence; nothing changes
-    TileHeaderError, // message holds the header's sentence; nothing else changes
-    RasterProblem,   // "GTOPO30 Problem": the profile is shown, the rest is unchanged
+                     // message holds the field's sentence; no stage ran
+    SameLocation,    // TX and RX are one place: SameLocationText, no path to calculate
+    TileHeaderError, // message holds the header's sentence; no stage ran
+    RasterProblem,   // "GTOPO30 Problem": the profile was made, neither map nor prediction
     Completed,       // every stage ran (message may hold "Could not load or display bitmap")
 };
 
 struct CalcResult {
     RunEnd end = RunEnd::InvalidLocation;
     // The message box to show, if any: "GTOPO30 Problem", "Could not load or display
-    // bitmap" (the run went on), a tile header sentence or an input's limits sentence.
+    // bitmap" (the run went on), SameLocationText, a tile header sentence or an input's
+    // limits sentence.
     std::optional<std::string> message;
     std::optional<ProfileStage> profile;       // present unless the run ended before it
     std::optional<MapStage> map;               // present when the map stage ran and went on
     std::optional<PredictionStage> prediction; // present when Completed
 };
 
-// One Calculate run. Stages that did not run are empty optionals: their window contents
-// stay as the previous run left them.
+// One Calculate run. Stages that did not run are empty optionals: the window clears what
+// they would have shown, so that nothing of an earlier run stays beside these inputs.
 CalcResult RunCalculation(const CalcRequest& request);
 
 // ---------------------------------------------------------------------------------------
@@ -231,7 +285,11 @@ std::string PredictionLine(double percentage, double total, double lineOfSight, 
 inline constexpr const char* PredictionHeader =
     "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting";
 inline constexpr const char* ProfileHeader = "Range Height";
+// The imperial table has a third column, the earth bulge in feet.
+inline constexpr const char* ImperialProfileHeader = "Range Height Bulge";
 inline constexpr const char* NoMedianLossText = "------ dB";
+inline constexpr const char* SameLocationText =
+    "TX and RX are at the same place: there is no path to calculate.";
 
 // PathType and PTYPE texts of a path class.
 std::string PathTypeText(PathClass pathClass);

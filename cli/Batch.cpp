@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -89,19 +90,20 @@ BatchRow MakeRow(const CsvReader& reader, const CsvRecord& record,
 struct RowOutput {
     bool failed = false;
     std::string text;
+    std::string warning; // for standard error, or empty
 };
 
 // The output of a row that failed, saying why. In text, one line: a line break that a
 // quoted cell brought into the sentence is written as \n.
 RowOutput FailedRow(std::size_t number, const std::string& error, bool json) {
     if (json) {
-        return {true, DumpJson(Json{{"row", number}, {"error", error}})};
+        return {true, DumpJson(Json{{"row", number}, {"error", error}}), ""};
     }
     std::string text = "row " + std::to_string(number) + ": error: ";
     for (const char c : error) {
         text += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
     }
-    return {true, text};
+    return {true, text, ""};
 }
 
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
@@ -118,9 +120,11 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
     if (!error.empty()) {
         return FailedRow(row.number, error, options.json);
     }
-    return {false, options.json
-                       ? DumpJson(LinkDocument(*run))
-                       : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run)};
+    const std::string warning = TerrainWarning(*run);
+    return {false,
+            options.json ? DumpJson(LinkDocument(*run))
+                         : "row " + std::to_string(row.number) + ": " + LinkSummaryLine(*run),
+            warning.empty() ? "" : "row " + std::to_string(row.number) + ": warning: " + warning};
 }
 
 // The rows between the reader and the output: a queue of rows to run and one slot per
@@ -204,7 +208,8 @@ private:
 
 } // namespace
 
-BatchEnd RunBatch(const BatchOptions& options, Output& out, const std::function<void()>& started) {
+BatchEnd RunBatch(const BatchOptions& options, Output& out,
+                  const std::function<std::string()>& started) {
     CsvReader reader(options.file);
     std::vector<std::string> columns;
     std::string error;
@@ -212,7 +217,9 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out, const std::function<
         return {ExitBadInput, error};
     }
     if (started) {
-        started();
+        if (std::string problem = started(); !problem.empty()) {
+            return {ExitBadInput, problem};
+        }
     }
     const unsigned threads = options.threads > 0
                                  ? static_cast<unsigned>(options.threads)
@@ -253,6 +260,9 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out, const std::function<
         }
         const RowOutput output = pipeline.Take(written);
         failed += output.failed ? 1 : 0;
+        if (!output.warning.empty()) {
+            std::cerr << "morrowen-cli: " << output.warning << "\n";
+        }
         if (options.json) {
             writing = out.Write(written == 0 ? "\n" : ",\n") && out.Write(output.text);
         } else {

@@ -36,7 +36,8 @@ struct BatchEnd {
 // Runs the batch and writes the results to out: one line per row ("row 1: DX = ...",
 // "row 2: error: the TX location ..."), or with json one JSON array with a link document
 // per row and {"row": N, "error": "..."} for a failed row. `started` is called once the
-// header has been accepted, before any row runs.
+// header has been accepted, before any row runs; a sentence it returns refuses the batch
+// (ExitBadInput) before any row runs.
 //
 // Ends with ExitOk; ExitFailure when a row failed (error: "2 of 5 rows failed") or out
 // could not be written (error: out's sentence; no row is started after it); ExitBadInput
@@ -45,4 +46,4 @@ struct BatchEnd {
 // before such a record are written; the JSON array is then left open, so that a cut-off
 // batch never reads as a whole one.
 BatchEnd RunBatch(const BatchOptions& options, Output& out,
-                  const std::function<void()>& started = {});
+                  const std::function<std::string()>& started = {});

@@ -122,6 +122,12 @@ Json LinkDocument(const LinkRun& run) {
                               {"los_m", p.losM},
                               {"fresnel_m", p.fresnelM}};
     }
+    doc["terrain"] = nullptr;
+    if (profile) {
+        doc["terrain"] = Json{{"samples", profile->terrain.samples},
+                              {"sea", profile->terrain.sea},
+                              {"missing", profile->terrain.missing}};
+    }
     Prediction prediction;
     if (stage) {
         prediction.pathClass = stage->pathClass;

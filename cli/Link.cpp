@@ -24,6 +24,10 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         run.status = ExitBadInput;
         run.error = run.result.message.value_or("the inputs are not valid");
         return run;
+    case RunEnd::SameLocation:
+        run.status = ExitBadInput;
+        run.error = "the TX and RX locations are one place: there is no path to calculate";
+        return run;
     case RunEnd::TileHeaderError:
     case RunEnd::RasterProblem:
         run.status = ExitFailure;
@@ -57,6 +61,18 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         }
     }
     return run;
+}
+
+std::string TerrainWarning(const LinkRun& run) {
+    if (!run.result.profile || !run.result.profile->terrain.tilesFound) {
+        return {}; // no tiles at all: refused, or asked for with --no-terrain
+    }
+    const int percent = MissingTerrainPercent(run.result.profile->terrain);
+    if (percent == 0) {
+        return {};
+    }
+    return "no terrain data for " + std::to_string(percent) +
+           " % of the path: those samples count as 0 m";
 }
 
 namespace {

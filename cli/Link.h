@@ -29,6 +29,10 @@ struct LinkRun {
 // must already have passed their limits.
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory);
 
+// The warning of a run whose profile found no terrain data for some samples ("no terrain
+// data for 37 % of the path: those samples count as 0 m"), or empty.
+std::string TerrainWarning(const LinkRun& run);
+
 // The report of `link`: height labels, path summary, path type, median loss, gas loss, then
 // the profile table and the prediction table, each line ended by '\n'.
 std::string LinkReport(const LinkRun& run);

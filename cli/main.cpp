@@ -99,20 +99,15 @@ std::string CheckTerrainDirectory(const std::string& directory) {
     return {};
 }
 
-// A note (not an error) when the folder holds no tile at all, saying what follows from it:
-// "every height counts as 0 m" for a profile, "no point has a height" for `height`.
+// A note (not an error) when the folder holds no tile at all, saying what follows from it
+// ("no point has a height" for `height`).
 void NoteMissingTiles(const std::string& directory, const char* consequence) {
-    const CGTOPO30 source(directory);
-    for (int t = 0; t < TileCount; ++t) {
-        if (source.IsAvailable(t)) {
-            return;
-        }
+    if (TerrainTilesPresent(directory)) {
+        return;
     }
     std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory << "', so " << consequence
               << "\n";
 }
-
-constexpr const char* ProfileHeightsZero = "every height counts as 0 m";
 
 // A file option given with an empty name: refused rather than taken as "do not save".
 std::string CheckFileName(const CLI::Option* option, const std::string& name) {
@@ -141,6 +136,17 @@ bool SameFile(const std::string& first, const std::string& second) {
     return resolved(first) == resolved(second);
 }
 
+// A link over a folder without any tile would be a link over sea level: refused unless the
+// user says with --no-terrain that this is what is meant.
+std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
+    if (noTerrain || TerrainTilesPresent(directory)) {
+        return {};
+    }
+    return "no terrain tiles in '" + AbsoluteFolder(directory) +
+           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
+           "height as sea level";
+}
+
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
     const std::optional<double> value = ParseNumber(text);
     if (!value || *value < -limit || *value > limit) {
@@ -156,6 +162,7 @@ struct LinkCommand {
     bool imperial = false;
     bool flatEarth = false;
     std::string terrainDirectory = ".";
+    bool noTerrain = false;
     std::string profileOut;
     std::string predictionOut;
     CLI::Option* profileOutOption = nullptr;
@@ -190,10 +197,16 @@ struct LinkCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory, ProfileHeightsZero);
+        if (std::string problem = RefuseMissingTiles(terrainDirectory, noTerrain);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         const LinkRun run = RunLink(inputs, terrainDirectory);
         if (run.status != ExitOk && !run.predictionFailed) {
             return Fail(run.status, run.error);
+        }
+        if (std::string warning = TerrainWarning(run); !warning.empty()) {
+            std::cerr << "morrowen-cli: warning: " << warning << "\n";
         }
         // Files only once everything has succeeded, each written whole or not at all.
         if (!run.predictionFailed) {
@@ -406,6 +419,8 @@ int main(int argc, char** argv) {
         ->add_option("--terrain-dir", link.terrainDirectory,
                      "folder of the terrain tiles (default: the working directory)")
         ->type_name("DIR");
+    linkApp->add_flag("--no-terrain", link.noTerrain,
+                      "calculate even without any terrain tile: every height at sea level");
     link.profileOutOption =
         linkApp->add_option("--profile-out", link.profileOut, "save the profile table to FILE")
             ->type_name("FILE");
@@ -448,6 +463,9 @@ int main(int argc, char** argv) {
         ->type_name("");
     batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles")
         ->type_name("DIR");
+    bool batchNoTerrain = false;
+    batchApp->add_flag("--no-terrain", batchNoTerrain,
+                       "calculate even without any terrain tile: every height at sea level");
     batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
     batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)")
         ->type_name("N");
@@ -521,9 +539,11 @@ int main(int argc, char** argv) {
     if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
-    // The note only once the file has been opened and its header accepted.
-    const BatchEnd end = RunBatch(
-        batch, out, [&batch] { NoteMissingTiles(batch.terrainDirectory, ProfileHeightsZero); });
+    // A folder without tiles is refused only once the file has been opened and its header
+    // accepted, so that a file that cannot be read is what is said first.
+    const BatchEnd end = RunBatch(batch, out, [&batch, batchNoTerrain] {
+        return RefuseMissingTiles(batch.terrainDirectory, batchNoTerrain);
+    });
     if (!end.error.empty()) {
         Fail(end.status, end.error);
     }

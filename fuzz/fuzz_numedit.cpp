@@ -53,8 +53,8 @@ bool IsDigit(char c) {
 }
 
 // The documented number grammar, on a text without blanks around it: an optional sign,
-// digits with at most one point (at least one digit), then optionally E or e, an optional
-// sign and digits.
+// digits with at most one decimal separator, the point or the comma (at least one digit),
+// then optionally E or e, an optional sign and digits.
 bool IsNumberText(const std::string& s) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -64,7 +64,7 @@ bool IsNumberText(const std::string& s) {
     for (; i < s.size() && IsDigit(s[i]); ++i) {
         ++digits;
     }
-    if (i < s.size() && s[i] == '.') {
+    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
         for (++i; i < s.size() && IsDigit(s[i]); ++i) {
             ++digits;
         }
@@ -87,8 +87,10 @@ bool IsNumberText(const std::string& s) {
     return i == s.size();
 }
 
-// The text read by the C++ streams in the classic locale; false when they refuse it.
-bool StreamValue(const std::string& s, double& value) {
+// The text read by the C++ streams in the classic locale, its comma read as the point; false
+// when they refuse it.
+bool StreamValue(std::string s, double& value) {
+    std::replace(s.begin(), s.end(), ',', '.');
     std::istringstream in(s[0] == '+' ? s.substr(1) : s);
     in.imbue(std::locale::classic());
     in >> value;

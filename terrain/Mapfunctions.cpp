@@ -78,10 +78,22 @@ std::uint32_t DisplayedColour(std::uint32_t colour) {
     return (low << 16) | (middle << 8) | high;
 }
 
+double LongitudeNear(double lonA, double lonB) {
+    const double difference = lonB - lonA;
+    if (difference > 180) {
+        return lonB - 360 * std::ceil((difference - 180) / 360);
+    }
+    if (difference < -180) {
+        return lonB + 360 * std::ceil((-difference - 180) / 360);
+    }
+    return lonB; // also NaN, which gives no window
+}
+
 MapWindow MapWindowFor(double latA, double lonA, double latB, double lonB, int width, int height) {
     MapWindow window;
     window.width = width;
     window.height = height;
+    lonB = LongitudeNear(lonA, lonB);
     const double spanLon = 1.2 * std::fabs(lonA - lonB);
     const double spanLat = 1.2 * std::fabs(latA - latB);
     if (height * spanLat >= width * spanLon) {
@@ -89,9 +101,24 @@ MapWindow MapWindowFor(double latA, double lonA, double latB, double lonB, int w
     } else {
         window.cellSize = spanLon / width;
     }
+    const double leastCell = MinMapSpanDeg / std::max({width, height, 1});
+    if (window.cellSize > 0 && window.cellSize < leastCell) {
+        window.cellSize = leastCell;
+        window.widened = true;
+        window.south = (latA + latB) / 2 - window.cellSize * height / 2;
+        window.west = (lonA + lonB) / 2 - window.cellSize * width / 2;
+        return window;
+    }
     window.south = std::min(latA, latB) - 0.1 * window.cellSize * height;
     window.west = std::min(lonA, lonB) - 0.1 * window.cellSize * width;
     return window;
+}
+
+MapPixel MapPixelOf(const MapWindow& window, double lat, double lon) {
+    const double middle = window.west + window.cellSize * window.width / 2;
+    lon = LongitudeNear(middle, lon);
+    return {std::floor((lon - window.west) / window.cellSize + 0.5),
+            window.height - std::floor((lat - window.south) / window.cellSize + 0.5)};
 }
 
 namespace {
@@ -186,11 +213,11 @@ MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double 
     }
 
     // Path ends: nearest pixel column from the west edge, rows counted down from the bottom.
+    const MapPixel a = MapPixelOf(window, latA, lonA);
+    const MapPixel b = MapPixelOf(window, latB, lonB);
     int xA, yA, xB, yB;
-    if (PixelCoordinate(std::floor((lonA - window.west) / window.cellSize + 0.5), xA) &&
-        PixelCoordinate(height - std::floor((latA - window.south) / window.cellSize + 0.5), yA) &&
-        PixelCoordinate(std::floor((lonB - window.west) / window.cellSize + 0.5), xB) &&
-        PixelCoordinate(height - std::floor((latB - window.south) / window.cellSize + 0.5), yB)) {
+    if (PixelCoordinate(a.x, xA) && PixelCoordinate(a.y, yA) && PixelCoordinate(b.x, xB) &&
+        PixelCoordinate(b.y, yB)) {
         DrawLine(pixels, width, height, xA, yA, xB, yB, MapPathColour);
     }
     return MapPaintStatus::Painted;
@@ -201,9 +228,12 @@ TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, i
     TerrainMap map;
     map.window = MapWindowFor(latA, lonA, latB, lonB, width, height);
     CGTOPO30 source(directory);
+    // Nearest nodes, unless the window had to be widened round a short path: its pixels are
+    // then far smaller than the tiles' cells, and interpolation shows the slopes between them.
     const RasterStatus raster = source.FillRaster(map.window.west, map.window.south, width, height,
-                                                  map.window.cellSize, false);
+                                                  map.window.cellSize, map.window.widened);
     map.gridMax = source.gridMax;
+    map.gridMin = source.gridMin;
     if (raster == RasterStatus::MemoryFailure) {
         map.status = TerrainMapStatus::RasterProblem;
         return map;

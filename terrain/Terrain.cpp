@@ -47,6 +47,16 @@ double ArcTerm(double radiusKm, double offsetKm) {
 
 } // namespace
 
+// A lookup's result: a height, the tile's no-data value (the sea of the tiles) or the outside
+// value (no present tile covers the point). The outside value comes first: before any header
+// has been read the no-data value is 0, a real height.
+CTerrain::NoHeight CTerrain::KindOf(int height, const CGTOPO30& source) {
+    if (height == source.OutsideValue()) {
+        return NoHeight::Missing;
+    }
+    return height == source.NoDataValue() ? NoHeight::Sea : NoHeight::None;
+}
+
 CTerrain::SampleSpacing CTerrain::SpacingFor(double pathKm) {
     SampleSpacing result{0.25, 0};
     if (!(pathKm >= 0) || pathKm > MaxPathKm) {
@@ -64,22 +74,25 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
     : bulge(MaxSamples, 0), height(MaxSamples, 0), distance(MaxSamples, 0.0),
       hullIndex(MaxSamples, -1), fresnel(MaxSamples, 0), losLine(MaxSamples, 0), kFactor(kFactor),
       frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
+    NoHeight txGround = NoHeight::None;
+    NoHeight rxGround = NoHeight::None;
     {
         CGTOPO30 sites(directory);
-        const auto ground = [&sites](const CLocator& site) {
+        const auto ground = [&sites](const CLocator& site, NoHeight& kind) {
             const int g = sites.GetHeight(site.GetLatitude(), site.GetLongitude(), true);
-            return g == sites.NoDataValue() || g == sites.OutsideValue() ? 0 : g;
+            kind = KindOf(g, sites);
+            return kind == NoHeight::None ? g : 0;
         };
-        txTop = ClampedSum(txMast, ground(txLocation));
-        rxTop = ClampedSum(rxMast, ground(rxLocation));
+        txTop = ClampedSum(txMast, ground(txLocation, txGround));
+        rxTop = ClampedSum(rxMast, ground(rxLocation, rxGround));
     }
-    SampleProfile(directory);
+    SampleProfile(directory, txGround, rxGround);
     hullCount = BuildLosLine();
 }
 
 CTerrain::~CTerrain() = default;
 
-void CTerrain::SampleProfile(const std::string& directory) {
+void CTerrain::SampleProfile(const std::string& directory, NoHeight txGround, NoHeight rxGround) {
     maxHeight = 0;
     CGTOPO30 samples(directory);
     double pathKm = 0;
@@ -95,23 +108,27 @@ void CTerrain::SampleProfile(const std::string& directory) {
         const auto k = static_cast<std::size_t>(i);
         distance[k] = i * spacing.spacingKm;
         const double d = distance[k];
+        NoHeight kind = NoHeight::None;
         if (i == 0) {
             height[k] = txTop;
             bulge[k] = 0;
+            kind = txGround;
         } else if (i == n - 1) {
             height[k] = rxTop;
             bulge[k] = 0;
+            kind = rxGround;
         } else {
             double lat = 0;
             double lon = 0;
             path.PointAlongPath(d, lat, lon);
-            height[k] = samples.GetHeight(lat, lon, true);
+            const int h = samples.GetHeight(lat, lon, true);
             bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
+            // Sea and areas without data lie at sea level, and are counted.
+            kind = KindOf(h, samples);
+            height[k] = kind == NoHeight::None ? h : 0;
         }
-        // Sea and areas without data lie at sea level.
-        if (height[k] == samples.NoDataValue() || height[k] == samples.OutsideValue()) {
-            height[k] = 0;
-        }
+        seaSamples += kind == NoHeight::Sea ? 1 : 0;
+        missingSamples += kind == NoHeight::Missing ? 1 : 0;
         maxHeight = std::max(maxHeight, height[k]);
     }
     sampleCount = n;

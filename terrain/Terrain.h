@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CGTOPO30;
+
 // Terrain profile of one link: the great-circle path from the transmitter to the receiver cut
 // into equally spaced samples, each with its distance, height, earth bulge, the height of the
 // ray strung over the highest obstacles and the first Fresnel radius round it. Everything is
@@ -55,8 +57,15 @@ public:
     CLocator rxLocation;
     int txTop = 0; // ground height at the transmitter plus its mast, m
     int rxTop = 0;
+    // Of the sampleCount samples (the two sites count for the first and the last), how many
+    // found no height: on a tile's no-data value (the tiles' sea) and outside every present
+    // tile (no terrain data at all). Both count as 0 m in height.
+    int seaSamples = 0;
+    int missingSamples = 0;
 
 private:
-    void SampleProfile(const std::string& directory);
+    enum class NoHeight { None, Sea, Missing };
+    static NoHeight KindOf(int height, const CGTOPO30& source);
+    void SampleProfile(const std::string& directory, NoHeight txGround, NoHeight rxGround);
     int BuildLosLine();
 };

@@ -186,9 +186,16 @@ std::string ShortestGeneral15(double x) {
     return std::string(buf.data(), res.ptr);
 }
 
+// The characters of a number: digits, signs, the exponent letter and the decimal separator,
+// which is the point or the comma whatever the locale says (and the locale's own, where it
+// is another character).
+bool IsDecimalSeparator(QChar c, QChar separator) {
+    return c == u'.' || c == u',' || c == separator;
+}
+
 bool IsAllowedCharacter(QChar c, QChar separator) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' || c == u'e' ||
-           c == separator;
+           IsDecimalSeparator(c, separator);
 }
 
 // The text with its points written as `separator`.
@@ -273,13 +280,14 @@ std::optional<double> ParseNumEditText(const QString& text, QChar separator) {
     std::string s;
     s.reserve(static_cast<std::size_t>(t.size()));
     for (QChar c : t) {
-        // The separator is read as the point; a point that is not the separator is no
-        // part of a number.
-        if (c == separator) {
+        // Every decimal separator is read as the point: a comma typed where the locale
+        // writes the point (or the other way round) means the same number, never a
+        // thousands separator.
+        if (IsDecimalSeparator(c, separator)) {
             s.push_back('.');
             continue;
         }
-        if (c.unicode() > 0x7f || c == u'.') {
+        if (c.unicode() > 0x7f) {
             return std::nullopt;
         }
         s.push_back(static_cast<char>(c.unicode()));

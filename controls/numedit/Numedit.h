@@ -2,8 +2,8 @@
 // TNumEdit: the one-line entry field of every numeric input of the window.
 //
 // It is a QLineEdit that
-// - lets only the characters of a number be typed (digits, "+", "-", "E", "e", the point;
-//   Backspace, the cursor keys and copy, cut and paste keep working),
+// - lets only the characters of a number be typed (digits, "+", "-", "E", "e", the point
+//   and the comma; Backspace, the cursor keys and copy, cut and paste keep working),
 // - formats a value written to it with a chosen number of decimals (SetValue),
 // - parses its text when the value is read (GetValue), and
 // - refuses to be left while its text is not a number from Min to Max (a whole number with
@@ -13,9 +13,10 @@
 // Up and Down move the focus to the previous and the next control, Escape undoes the last
 // edit and selects the text.
 //
-// Numbers are written and read with the decimal separator of the user's locale (the
-// default QLocale, NumEditDecimalSeparator()): where it is the point, a typed comma is
-// swallowed, and where it is the comma, a typed point.
+// Numbers are written with the decimal separator of the user's locale (the default QLocale,
+// NumEditDecimalSeparator()). When they are read, the point and the comma are both the
+// decimal separator, whatever the locale: "2,4" and "2.4" are 2.4 GHz. No field takes a
+// thousands separator, so a comma never silently multiplies the number.
 //
 // Every message goes through NumEditMessageHook(), which shows a critical message box with
 // one OK button unless a test or the program has put another function there.
@@ -131,9 +132,9 @@ QString FormatNumEditValue(double x, int decimals, bool wholeNumbers, QChar sepa
 
 // The text read as a number: optional blanks, an optional sign, digits with at most one
 // decimal separator (at least one digit), and an optional exponent "E" or "e" with an
-// optional sign and digits. With the point as separator "1e3" gives 1000, ".5" 0.5; "-",
-// "+", "1e", "12a", "1,5" and numbers beyond the range of a double give nothing. With the
-// comma "1,5" gives 1.5 and "1.5" nothing.
+// optional sign and digits. The decimal separator is the point, the comma or `separator`:
+// "1e3" gives 1000, ".5" 0.5, "1,5" and "1.5" both 1.5; "-", "+", "1e", "12a", "1,000.5",
+// "1.2.3" and numbers beyond the range of a double give nothing.
 std::optional<double> ParseNumEditText(const QString& text, QChar separator = u'.');
 
 // "Value must be between MIN and MAX", both in the shortest general form of up to 15

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -137,16 +141,6 @@ Shown Snapshot(TMainForm& f) {
     return s;
 }
 
-void ExpectPredictionUnchanged(const Shown& before, const Shown& now) {
-    EXPECT_EQ(now.prediction, before.prediction);
-    EXPECT_EQ(now.mpl, before.mpl);
-    EXPECT_EQ(now.mplBackground, before.mplBackground);
-    EXPECT_EQ(now.pathType, before.pathType);
-    EXPECT_EQ(now.ptype, before.ptype);
-    EXPECT_EQ(now.gasLoss, before.gasLoss);
-    EXPECT_EQ(now.total, before.total);
-}
-
 // A window started in a folder of tiles (the working directory while the test runs).
 class CalculateTest : public ::testing::Test {
 protected:
@@ -217,6 +211,14 @@ TEST_F(CalculateTest, StartUpOverTheRegionalTiles) {
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (km)");
     EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
     EXPECT_FALSE(f.Chart1->IsAxisAutomatic(Chart::Axis::Left, true));
+    // The profile's ends stand in from the plot's edges: 2 % of 180 km at each end.
+    EXPECT_NEAR(f.Chart1->AxisMinimum(Chart::Axis::Bottom), -0.02 * 180, 1e-9);
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Bottom), 180 + 0.02 * 180, 1e-9);
+    // The prediction's ends are labelled, and its curves stand in from the plot's edges.
+    EXPECT_EQ(f.Chart2->BottomLabels().front(), "0.001");
+    EXPECT_EQ(f.Chart2->BottomLabels().back(), "50");
+    EXPECT_LT(f.Chart2->ShownBottomRange().minimum, 0.001);
+    EXPECT_GT(f.Chart2->ShownBottomRange().maximum, 50);
 
     const QStringList prediction = Lines(f.PredictionList);
     ASSERT_EQ(prediction.size(), 21);
@@ -321,7 +323,8 @@ TEST_F(CalculateTest, UnitsAndFlatEarth) {
         EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), c.leftMax, 1e-9);
         const QStringList profile = Lines(f.Profile);
         ASSERT_EQ(profile.size(), 402);
-        EXPECT_EQ(profile[0], "Range Height");
+        // The imperial table has all its headings: range, height and bulge.
+        EXPECT_EQ(profile[0], c.imperial ? "Range Height Bulge" : "Range Height");
         EXPECT_EQ(profile[1], c.firstLine);
         EXPECT_EQ(profile.back(), c.lastLine);
         for (const QString& line : profile.mid(1)) {
@@ -393,13 +396,9 @@ TEST_F(CalculateTest, MechanismSeriesByPathClass) {
          {20, 0, 20, 20, 20}},
         // 3.35 km over flat 100 m ground with 30 m masts: the first Fresnel zone at 1.3 GHz
         // reaches sqrt(0.231 m x 1675 m / 2) = 14 m below the ray, which stays 30 m up.
-        {"53N 1.5W",
-         "53N 1.45W",
-         30,
-         true,
-         "Free Space Path",
-         "Line of Sight",
-         {20, 20, 20, 20, 20}},
+        // The driver's 0 dB for the mechanisms that do not apply within line of sight is not
+        // drawn (it squashed the real curve against the axis's end).
+        {"53N 1.5W", "53N 1.45W", 30, true, "Free Space Path", "Line of Sight", {20, 20, 0, 0, 0}},
         {"53N 1.5W", "53N 1.45W", 30, false, "Free Space Path", "Line of Sight", {20, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -419,19 +418,21 @@ TEST_F(CalculateTest, MechanismSeriesByPathClass) {
         EXPECT_EQ(f.Chart2->LegendVisible(), c.mechanisms);
         EXPECT_EQ(Lines(f.PredictionList).size(), 21);
         if (c.mechanisms && std::string(c.ptype) == "Line of Sight") {
-            // The driver writes 0 for the mechanisms of a line-of-sight path.
-            for (Chart::SeriesId s : {f.Series5, f.Series6, f.Series7}) {
-                for (const QPointF& p : f.Chart2->Points(s)) {
-                    EXPECT_EQ(p.y(), 0);
-                }
-            }
+            // The total is the line-of-sight loss; the loss axis spans the curves alone (the
+            // free-space loss of 3.35 km at 1.3 GHz is about 105 dB), not 0 dB as well.
             EXPECT_EQ(f.Chart2->Points(f.Series4), f.Chart2->Points(f.Series3));
+            EXPECT_GT(f.Chart2->AxisMinimum(Chart::Axis::Left), 90);
+            EXPECT_EQ(f.Chart2->LegendTitles(), QStringList({"Total Loss", "LOS"}));
+        } else if (c.mechanisms) {
+            EXPECT_EQ(f.Chart2->LegendTitles(),
+                      QStringList({"Total Loss", "Diffraction", "Troposcatter", "Ducting"}));
         }
         const QList<QColor> colours[5] = {
             f.Chart2->PointColours(f.Series3), f.Chart2->PointColours(f.Series4),
             f.Chart2->PointColours(f.Series5), f.Chart2->PointColours(f.Series6),
             f.Chart2->PointColours(f.Series7)};
-        const QColor expected[5] = {QColor(128, 0, 128), QColor(255, 255, 0), QColor(255, 0, 0),
+        // Every curve's colour shows on the white plot: the "LOS" yellow is a dark one.
+        const QColor expected[5] = {QColor(128, 0, 128), QColor(176, 136, 0), QColor(255, 0, 0),
                                     QColor(0, 128, 128), QColor(0, 0, 255)};
         for (int s = 0; s < 5; ++s) {
             for (const QColor& colour : colours[s]) {
@@ -561,7 +562,32 @@ TEST(SavingBeforeAnyRun, AnEmptyTableIsOneLineFeed) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(CalculateTest, RasterProblemShowsTheProfileAndStops) {
+// Nothing of an earlier run may stay beside the results of a later one: what a run could not
+// make is cleared.
+void ExpectNoPrediction(TMainForm& f) {
+    EXPECT_EQ(f.MPL->text(), "------ dB");
+    EXPECT_FALSE(f.MPL->autoFillBackground());
+    EXPECT_EQ(f.PTYPE->text(), "Path Type");
+    EXPECT_EQ(f.PathType->text(), "Path Type");
+    EXPECT_EQ(f.GasLoss->text(), "Gas Loss");
+    EXPECT_EQ(f.PredictionList->count(), 0);
+    for (Chart::SeriesId s : {f.Series3, f.Series4, f.Series5, f.Series6, f.Series7}) {
+        EXPECT_EQ(f.Chart2->PointCount(s), 0);
+    }
+}
+
+void ExpectNoMap(TMainForm& f) {
+    EXPECT_TRUE(f.MapImage->Image().isNull());
+    EXPECT_TRUE(f.MapBitmap.isNull());
+}
+
+void ExpectNoProfile(TMainForm& f) {
+    EXPECT_EQ(f.Profile->count(), 0);
+    EXPECT_EQ(f.Chart1->PointCount(f.Series1), 0);
+    EXPECT_EQ(f.TerrainNote->text(), "");
+}
+
+TEST_F(CalculateTest, RasterProblemShowsTheProfileAndClearsTheRest) {
     Open(MORROWEN_RUNTIME_DIR);
     InjectableForm& f = *form_;
     const Shown before = Snapshot(f);
@@ -576,53 +602,51 @@ TEST_F(CalculateTest, RasterProblemShowsTheProfileAndStops) {
         result.prediction.reset();
         return result;
     };
+    // While the message box is up the window already shows this run alone.
+    bool clearedAtMessage = false;
+    ShowMessageHook() = [&](QWidget*, const QString& text) {
+        dialogs_.messages.push_back(text);
+        clearedAtMessage = f.MapImage->Image().isNull() && f.MPL->text() == "------ dB";
+    };
     f.Imperial->click(); // a different profile table
     ASSERT_EQ(dialogs_.messages, QStringList({"GTOPO30 Problem"}));
+    EXPECT_TRUE(clearedAtMessage);
     const Shown now = Snapshot(f);
     EXPECT_NE(now.profile, before.profile);
     EXPECT_EQ(now.profile[1].split(' ', Qt::SkipEmptyParts).size(), 3);
     EXPECT_EQ(now.leftTitle, "Height (ft)");
     EXPECT_NE(now.terrain, before.terrain);
-    EXPECT_EQ(now.map, before.map);
-    EXPECT_EQ(now.bitmap, before.bitmap);
-    ExpectPredictionUnchanged(before, now);
+    ExpectNoMap(f);
+    ExpectNoPrediction(f);
+    EXPECT_FALSE(f.ResultsStale()); // the profile on screen is this run's
 }
 
-TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
+// TX = RX is no path: its own message, and no "Line of Sight", "------ dB" and old map
+// beside "Could not load or display bitmap".
+TEST_F(CalculateTest, SameEndsHaveTheirOwnMessageAndClearTheResults) {
     OpenSynthetic();
     InjectableForm& f = *form_;
-    const Shown before = Snapshot(f);
-    ASSERT_EQ(before.ptype, "Not Line of Sight");
-    // What the window shows while the message box is up: this run's profile, the previous
-    // prediction.
-    QStringList profileAtMessage;
-    QString pathTypeAtMessage;
-    ShowMessageHook() = [&](QWidget*, const QString& text) {
-        dialogs_.messages.push_back(text);
-        profileAtMessage = Lines(f.Profile);
-        pathTypeAtMessage = f.PathType->text();
-    };
-    SetPath("53N 1.5W", "53N 1.5W");
-    // No map window, no profile sample: the map message, then the prediction stage of a
-    // profile that cannot be predicted.
-    ASSERT_EQ(dialogs_.messages, QStringList({"Could not load or display bitmap"}));
-    EXPECT_EQ(profileAtMessage, QStringList({"Range Height"}));
-    EXPECT_EQ(pathTypeAtMessage, before.pathType);
-    EXPECT_EQ(f.PathLength->text(), "DX = 0.0 km  az = 0/0 deg");
-    EXPECT_EQ(f.MapImage->Image(), before.map);
-    EXPECT_EQ(f.MapBitmap, before.bitmap);
-    EXPECT_EQ(Lines(f.Profile), QStringList({"Range Height"}));
-    EXPECT_EQ(f.PathType->text(), "Problem in 452 Calculation");
-    EXPECT_EQ(f.PTYPE->text(), before.ptype); // not changed by a failed prediction
-    EXPECT_EQ(f.MPL->text(), "------ dB");
-    EXPECT_FALSE(f.MPL->autoFillBackground());
-    EXPECT_EQ(f.GasLoss->text(), "Gas Loss = 0.0 dB");
-    EXPECT_EQ(Lines(f.PredictionList),
-              QStringList({"%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting"}));
-    EXPECT_EQ(f.Chart2->PointCount(f.Series3), 0);
+    ASSERT_FALSE(f.MapImage->Image().isNull());
+    ASSERT_EQ(f.PTYPE->text(), "Not Line of Sight");
+    for (const auto& [start, end] :
+         {std::pair{"53N 1.5W", "53N 1.5W"}, std::pair{"53N 1.5W", "53.0 N 1.50 W"}}) {
+        SCOPED_TRACE(end);
+        dialogs_.messages.clear();
+        SetPath(start, end);
+        EXPECT_EQ(dialogs_.messages, QStringList({"TX and RX are at the same place: there is no "
+                                                  "path to calculate."}));
+        EXPECT_EQ(f.PathLength->text(), "DX = 0.0 km  az = 0/0 deg");
+        ExpectNoProfile(f);
+        ExpectNoMap(f);
+        ExpectNoPrediction(f);
+        EXPECT_FALSE(f.StaleNote->isVisibleTo(&f));
+        SetPath("53N 1.5W", "53N 0W"); // a path again
+        EXPECT_EQ(f.PTYPE->text(), "Not Line of Sight");
+    }
 
     // The activation that comes back when the box closes neither resets the fields nor
     // calculates again, so a run that shows a message cannot start itself over and over.
+    SetPath("53N 1.5W", "53N 1.5W");
     const std::size_t runs = f.requests.size();
     QWidget box; // stands for the message box that took the activation
     box.show();
@@ -634,14 +658,16 @@ TEST_F(CalculateTest, SameEndsShowTheBitmapMessageAndGoOn) {
     QApplication::processEvents();
     EXPECT_EQ(f.requests.size(), runs);
     EXPECT_EQ(f.StartLoc->text(), "53N 1.5W");
-    EXPECT_EQ(dialogs_.messages.size(), 1);
 }
 
-TEST_F(CalculateTest, RunsThatChangeNothing) {
+// A Calculate that is refused (an invalid location, a bad field, a tile header that cannot
+// be read) leaves no results of the earlier inputs on screen: an invalid TX once showed the
+// old map and "216 dB" beside the new DX.
+TEST_F(CalculateTest, RefusedRunsClearTheResults) {
     struct Case {
         const char* name;
         std::function<void()> act;
-        bool message; // a message box names the tile header
+        const char* message; // empty: none (the height label names the field)
     };
     const Case cases[] = {
         {"invalid location",
@@ -649,34 +675,38 @@ TEST_F(CalculateTest, RunsThatChangeNothing) {
              form_->StartLoc->setText("53.0 Q");
              form_->BitBtn1->click();
          },
-         false},
+         ""},
+        {"bad field",
+         [this] {
+             form_->FREQ->setText("45");
+             form_->BitBtn1->click();
+         },
+         "Value must be between 0.7 and 30"},
         {"tile header",
          [this] {
              calc_test::WriteTile(tiles_.path().toStdString(), "NROWS abc\n");
              form_->BitBtn1->click();
          },
-         true},
+         ": 'abc'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form_.reset();
         OpenSynthetic();
-        const Shown before = Snapshot(*form_);
+        ASSERT_FALSE(form_->MapImage->Image().isNull());
         dialogs_.messages.clear();
         c.act();
-        if (c.message) {
+        if (*c.message) {
             ASSERT_EQ(dialogs_.messages.size(), 1);
-            EXPECT_TRUE(dialogs_.messages[0].contains("UKMAP.HDR: NROWS is"))
+            EXPECT_TRUE(dialogs_.messages[0].endsWith(c.message))
                 << dialogs_.messages[0].toStdString();
-            EXPECT_TRUE(dialogs_.messages[0].endsWith(": 'abc'"));
         } else {
             EXPECT_TRUE(dialogs_.messages.isEmpty());
         }
-        const Shown now = Snapshot(*form_);
-        EXPECT_EQ(now.profile, before.profile);
-        EXPECT_EQ(now.terrain, before.terrain);
-        EXPECT_EQ(now.map, before.map);
-        ExpectPredictionUnchanged(before, now);
+        ExpectNoProfile(*form_);
+        ExpectNoMap(*form_);
+        ExpectNoPrediction(*form_);
+        EXPECT_FALSE(form_->ShownInputs().has_value());
     }
 }
 
@@ -707,7 +737,275 @@ TEST_F(CalculateTest, NoTilesAtAll) {
     }
     EXPECT_EQ(colours, std::set<QRgb>({0x000000, 0xFFFFFF}));
     EXPECT_EQ(Lines(f.PredictionList).size(), 21);
+    // Said once, in the path data (not in a message box): the 204 dB over sea level that
+    // this gives is no answer for the terrain the user meant.
+    EXPECT_EQ(f.TerrainNote->text(),
+              "No terrain tiles in '" + QDir::currentPath() + "': every height counts as 0 m");
+    EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
+              QColor(200, 0, 0));
     EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+}
+
+// A profile that runs off the tiles says how much of it has no terrain, in red in the path
+// data, instead of a silent 0 m: due north along 1.75 W from 53 N to 56 N, off the
+// synthetic tile's top row (54 N), 444 of 1335 samples find no tile (the count by hand is
+// with the Calculate run's test), 33 %. Land and sea alone say nothing.
+TEST_F(CalculateTest, MissingTerrainIsSaidInThePathData) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    EXPECT_EQ(f.TerrainNote->text(), ""); // along 53 N over land
+    const QSize size = f.size();
+    SetPath("53N 1.75W", "56N 1.75W");
+    EXPECT_EQ(f.TerrainNote->text(), "No terrain data for 33 % of the path");
+    EXPECT_TRUE(f.TerrainNote->isVisibleTo(&f));
+    EXPECT_EQ(f.size(), size); // the line has its room
+    EXPECT_EQ(f.TerrainNote->palette().color(QPalette::Active, QPalette::WindowText),
+              QColor(200, 0, 0));
+    EXPECT_TRUE(f.GroupBox4->isAncestorOf(f.TerrainNote));
+    SetPath("53N 0.5E", "53N 1.5E"); // into the sea
+    EXPECT_EQ(f.TerrainNote->text(), "");
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// Whatever is on screen belongs to the inputs shown. Changing any input (a location, the
+// format, a number) greys every result and says "Inputs changed: press Calculate" on every
+// page; putting the input back, or calculating, shows them plainly again.
+TEST_F(CalculateTest, ChangedInputsGreyTheResults) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const auto expectStale = [&f](bool stale) {
+        EXPECT_EQ(f.ResultsStale(), stale);
+        EXPECT_EQ(f.StaleNote->isVisibleTo(&f), stale);
+        EXPECT_EQ(f.StaleNote->text(), "Inputs changed: press Calculate");
+        EXPECT_EQ(f.Chart1->IsStale(), stale);
+        EXPECT_EQ(f.Chart2->IsStale(), stale);
+        EXPECT_EQ(f.MapImage->IsStale(), stale);
+        for (QLabel* label : {f.MPL, f.PTYPE, f.GasLoss, f.PathType}) {
+            EXPECT_EQ(label->isEnabled(), !stale) << label->text().toStdString();
+        }
+        // Greyed: the median loss without its margin colour, the tables in grey.
+        EXPECT_EQ(f.MPL->autoFillBackground(), !stale);
+        EXPECT_EQ(f.Profile->palette().color(QPalette::Text) == QColor(150, 150, 150), stale);
+        EXPECT_EQ(f.PredictionList->palette().color(QPalette::Text) == QColor(150, 150, 150),
+                  stale);
+    };
+    expectStale(false);
+    const QString mpl = f.MPL->text();
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> back;
+    };
+    const Change changes[] = {
+        {"TX location", [&f] { f.StartLoc->setText("53N 1W"); },
+         [&f] { f.StartLoc->setText("53N 1.5W"); }},
+        {"frequency", [&f] { f.FREQ->setText("2.4"); }, [&f] { f.FREQ->setText("1.2968"); }},
+        {"a frequency that is no number", [&f] { f.FREQ->setText("2.4x"); },
+         [&f] { f.FREQ->setText("1.2968"); }},
+        {"k-factor typed, not yet entered", [&f] { f.Kfact->setText("4"); },
+         [&f] { f.Kfact->setText("1.333"); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        expectStale(true);
+        EXPECT_EQ(f.MPL->text(), mpl); // greyed, not cleared
+        c.back();
+        expectStale(false);
+    }
+    // A format button puts the examples in, with a new DX: the results are greyed until
+    // Calculate makes them for it.
+    f.NGR->click();
+    EXPECT_EQ(f.StartLoc->text(), "SU550880");
+    expectStale(true);
+    f.BitBtn1->click();
+    expectStale(false);
+    EXPECT_EQ(f.ShownInputs()->startText, "SU550880");
+    // The greyed chart and map are drawn differently from the plain ones.
+    const QImage plain = f.Chart1->grab().toImage();
+    const QImage plainMap = f.MapImage->grab().toImage();
+    f.StartLoc->setText("SU5508");
+    EXPECT_NE(f.Chart1->grab().toImage(), plain);
+    EXPECT_NE(f.MapImage->grab().toImage(), plainMap);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// Units, flat earth and the mechanisms change only drawings: they are drawn again at once for
+// the results on screen, even while another input is being changed. Imperial with an
+// invalid TX once left the chart in metres.
+TEST_F(CalculateTest, DrawingSwitchesRedrawTheShownResults) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    f.StartLoc->setText("53.0 Q"); // invalid: the results stay those of 53 N 1.5 W, greyed
+    ASSERT_TRUE(f.ResultsStale());
+    f.Imperial->click();
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), "Height (ft)");
+    EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (miles)");
+    const QStringList profile = Lines(f.Profile);
+    ASSERT_EQ(profile.size(), 402);
+    EXPECT_EQ(profile[0], "Range Height Bulge");
+    EXPECT_EQ(profile[1], "0.00   377    0"); // 115 m of the shown path, in feet
+    EXPECT_TRUE(f.ResultsStale());            // still not the TX in the field
+    EXPECT_EQ(f.ShownInputs()->startText, "53N 1.5W");
+    EXPECT_FALSE(f.ShownInputs()->metric);
+    f.FlatEarth->click();
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 4.9 * 115, 1e-9);
+    f.Mechanisms->click();
+    EXPECT_TRUE(f.Chart2->LegendVisible());
+    EXPECT_EQ(f.Chart2->PointCount(f.Series5), 20); // trans-horizon: the diffraction curve
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    // Back to the shown TX: the drawings already match the controls.
+    f.StartLoc->setText("53N 1.5W");
+    EXPECT_FALSE(f.ResultsStale());
+}
+
+// The k-factor bends the profile drawing only; Enter (or leaving the field) draws it again.
+// 100.49 km along 53 N with k = 10: midBulge = trunc(100.49^2 x 125 / (6378.16 x 10)) = 19 m,
+// so the left axis reaches 1.5 x (115 + 19) = 201 m (with k = 1.333: 1.5 x (115 + 148)).
+TEST_F(CalculateTest, KFactorEnterRedrawsTheProfile) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    ASSERT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 394.5, 1e-9);
+    const QStringList prediction = Lines(f.PredictionList);
+    f.PageControl->setCurrentWidget(f.ProfilePage);
+    f.Kfact->setFocus();
+    f.Kfact->selectAll();
+    QTest::keyClicks(f.Kfact, "10");
+    EXPECT_TRUE(f.ResultsStale()); // typed, not yet entered
+    QTest::keyClick(f.Kfact, Qt::Key_Return);
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 201, 1e-9);
+    EXPECT_FALSE(f.ResultsStale());
+    EXPECT_EQ(f.ShownInputs()->kFactor, 10);
+    EXPECT_EQ(Lines(f.PredictionList), prediction); // the prediction uses k50, not k
+    // Leaving the field does the same.
+    f.Kfact->selectAll();
+    QTest::keyClicks(f.Kfact, "1.333");
+    f.FlatEarth->setFocus();
+    QApplication::processEvents();
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), 394.5, 1e-9);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// The map shows where TX and RX are and what its colours mean: along 53 N from 1.5 W (TX,
+// the west end) to 0 W on a 323-pixel map the ends lie at x = floor(0.1 x 323 + 0.5) = 32 and
+// floor(1.68 / (1.8 / 323) + 0.5) = 301, y = 323 - 32 = 291; the heights run from 0 to the
+// 100 m block (328 ft), and the window's north edge (54.62 N) lies past the tile (no data).
+TEST_F(CalculateTest, TheMapMarksTheEndsAndHasAKey) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    ASSERT_EQ(f.MapImage->Image().size(), QSize(323, 323));
+    const MapMarks& marks = f.MapImage->Marks();
+    EXPECT_EQ(marks.tx, QPoint(32, 291));
+    EXPECT_EQ(marks.rx, QPoint(301, 291));
+    EXPECT_EQ(marks.keyBottom, "0 m");
+    EXPECT_EQ(marks.keyTop, "100 m");
+    ASSERT_FALSE(marks.keyColours.isEmpty());
+    EXPECT_EQ(marks.keyColours.front(), QColor(69, 230, 149)); // sea level, hue 90
+    EXPECT_EQ(marks.keyColours.back(), QColor(230, 69, 230));  // the top, hue 360
+    EXPECT_TRUE(marks.noData);
+    EXPECT_FALSE(marks.sea);
+    // The marks are drawn: the TX ring's centre in its red, the RX one in its blue.
+    const QImage shown = f.MapImage->grab().toImage();
+    const QPoint origin((f.MapImage->width() - 323) / 2, (f.MapImage->height() - 323) / 2);
+    EXPECT_EQ(QColor(shown.pixel(origin + QPoint(32, 291))), QColor(255, 40, 40));
+    EXPECT_EQ(QColor(shown.pixel(origin + QPoint(301, 291))), QColor(40, 90, 255));
+    f.Imperial->click();
+    EXPECT_EQ(f.MapImage->Marks().keyBottom, "0 ft");
+    EXPECT_EQ(f.MapImage->Marks().keyTop, "328 ft"); // 100 m x 3.28084
+}
+
+// The map is made again for the image's size after the window has been resized (it was
+// only scaled down, or left small in a larger window).
+TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const std::size_t runs = f.requests.size();
+    ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+    for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
+        SCOPED_TRACE(size.width());
+        f.resize(size);
+        QTest::qWait(400);
+        EXPECT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+        EXPECT_EQ(f.MapBitmap, f.MapImage->Image());
+        // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
+        // may fall on a half).
+        const int h = f.MapImage->height();
+        EXPECT_NEAR(f.MapImage->Marks().tx.y(), h - 0.1 * h, 1.0);
+    }
+    EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+}
+
+// A short link's map shows its surroundings, not the one tile cell round it as one solid
+// square: 1.1 km on the Dark Peak over the 5-minute regional tile gets a window of 0.25
+// degrees, interpolated between the nodes.
+TEST_F(CalculateTest, AShortLinksMapIsNotOneSquare) {
+    Open(MORROWEN_RUNTIME_DIR);
+    SetPath("53.40N 1.85W", "53.41N 1.85W");
+    const QImage map = form_->MapImage->Image();
+    ASSERT_FALSE(map.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            colours.insert(map.pixel(x, y) & 0xFFFFFF);
+        }
+    }
+    EXPECT_GT(colours.size(), 50u);
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+}
+
+// A path across 180 degrees is a short path, not one round the world: 10 N from 179.5 E to
+// 179.5 W is one degree east, drawn like any one-degree path due east (no tile there).
+TEST_F(CalculateTest, APathAcross180DegreesStaysShort) {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    Open(empty.path());
+    SetPath("10N 179.5E", "10N 179.5W");
+    EXPECT_EQ(form_->PathLength->text().left(14), "DX = 109.6 km ");
+    const MapMarks& marks = form_->MapImage->Marks();
+    EXPECT_EQ(marks.tx, QPoint(32, 291));
+    EXPECT_EQ(marks.rx, QPoint(301, 291));
+    // Nothing but "no data" on the map: its key has no height scale.
+    EXPECT_TRUE(marks.noData);
+    EXPECT_TRUE(marks.keyColours.isEmpty());
+}
+
+// The contrast of a colour against white, (1.05) / (L + 0.05) with L its relative luminance
+// (the sRGB channels made linear, weighted 0.2126, 0.7152, 0.0722).
+double ContrastWithWhite(const QColor& c) {
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double l =
+        0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    return 1.05 / (l + 0.05);
+}
+
+// Every curve of both charts shows on their white plot area: a contrast of 3 or more (the
+// usual least for lines of a graphic). The "LOS" yellow (1.07) and the lime lines along the
+// terrain and the bulge (1.37) did not.
+TEST_F(CalculateTest, EveryCurveShowsOnWhite) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    f.Mechanisms->click();
+    EXPECT_LT(ContrastWithWhite(QColor(255, 255, 0)), 3); // the check tells them apart
+    EXPECT_LT(ContrastWithWhite(QColor(0, 255, 0)), 3);
+    for (const int mast : {15, 30}) { // trans-horizon, then line of sight
+        SCOPED_TRACE(mast);
+        f.TX_H->setText(QString::number(mast));
+        f.RX_H->setText(QString::number(mast));
+        SetPath("53N 1.5W", mast == 15 ? "53N 0W" : "53N 1.45W");
+        for (Chart* chart : {f.Chart1, f.Chart2}) {
+            for (Chart::SeriesId s = 0; s < chart->SeriesCount(); ++s) {
+                if (chart->PointCount(s) == 0) {
+                    continue;
+                }
+                SCOPED_TRACE(chart->SeriesTitle(s).toStdString());
+                EXPECT_GE(ContrastWithWhite(chart->LineColour(s)), 3.0)
+                    << chart->LineColour(s).name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(CalculateTest, TheMapHasThePathLine) {

@@ -107,6 +107,29 @@ TEST(ChartLimits, LogarithmicBottomAndInvertedLeft) {
     EXPECT_TRUE(chart.IsLeftInverted());
     EXPECT_DOUBLE_EQ(chart.AxisMinimum(Chart::Axis::Bottom), 0.001);
     EXPECT_EQ(chart.AxisMaximum(Chart::Axis::Bottom), 50);
+    // Labels at the decades and at both ends (Qt's own axis labels decades only, so 50 had
+    // none), and a plot that reaches 4 % of the 4.7 decades past each end: 10^(-3 - 0.188)
+    // = 0.000648 to 10^(1.699 + 0.188) = 77.1, so no curve runs along the plot's edge.
+    EXPECT_EQ(chart.BottomLabels(), QStringList({"0.001", "0.01", "0.1", "1", "10", "50"}));
+    const AxisRange shown = chart.ShownBottomRange();
+    EXPECT_NEAR(shown.minimum, 0.000648, 0.000001);
+    EXPECT_NEAR(shown.maximum, 77.1, 0.1);
+}
+
+// The legend lists only what is drawn: a series without points has no entry.
+TEST(ChartLegend, ListsTheSeriesThatHavePoints) {
+    Chart chart("Prediction");
+    const Chart::SeriesId total = chart.AddLineSeries("Total Loss", Qt::magenta);
+    const Chart::SeriesId los = chart.AddLineSeries("LOS", QColor(176, 136, 0));
+    chart.AddLineSeries("Diffraction", Qt::red);
+    chart.AddLineSeries("LOS Line", Qt::black, false);
+    chart.SetLegendVisible(true);
+    chart.AddPoint(total, 1, 150, Qt::magenta);
+    chart.AddPoint(los, 1, 140, QColor(176, 136, 0));
+    chart.Flush();
+    EXPECT_EQ(chart.LegendTitles(), QStringList({"Total Loss", "LOS"}));
+    chart.SetLegendVisible(false);
+    EXPECT_TRUE(chart.LegendTitles().isEmpty());
 }
 
 TEST(ChartColours, TheLineTakesTheColourOfItsPoints) {

@@ -2,16 +2,22 @@
 // of the folder given as the first argument, for a look at the layout. The window runs its
 // real calculations on the tiles of the folder given as the second argument (default: the
 // working directory): the default example as it starts, then with the mechanisms shown, in
-// imperial units with a flat earth, and in a larger window. Run it under a display server:
+// imperial units with a flat earth, in a larger window, a line-of-sight link, a short link,
+// a path that runs off the tiles, results greyed after an input changed, TX = RX and a
+// path across 180 degrees. Messages are printed instead of shown in boxes. Run it under a
+// display server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" gui_screenshots OUTDIR RUNTIMEDIR
 
 #include "Aboutform.h"
 #include "Application.h"
+#include "Dialogs.h"
 #include "HelpWindow.h"
+#include "Numedit.h"
 #include "Profile.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -40,13 +46,18 @@ void SavePages(TMainForm& form, const QString& prefix) {
 
 int main(int argc, char** argv) {
     TApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Morrowen Calculator");
+    TApplication::SetUpProgram();
     const QString out =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(out);
     if (argc > 2) {
         QDir::setCurrent(QString::fromLocal8Bit(argv[2]));
     }
+    const auto print = [](QWidget*, const QString& text) {
+        std::printf("message: %s\n", qPrintable(text));
+    };
+    ShowMessageHook() = print;
+    NumEditMessageHook() = print;
     TMainForm form;
     TAbout about(&form);
     form.SetAboutForm(&about);
@@ -78,6 +89,36 @@ int main(int argc, char** argv) {
     form.Help1Click();
     if (auto* help = form.findChild<THelpWindow*>()) {
         Save(help, out + "/7-help.png");
+        help->close();
     }
+    form.resize(838, 436);
+    form.DEG->click();
+    const auto link = [&form](const char* tx, const char* rx) {
+        form.StartLoc->setText(QString::fromLatin1(tx));
+        form.EndLoc->setText(QString::fromLatin1(rx));
+        form.BitBtn1Click();
+    };
+    // Line of sight with the mechanisms: 11 km with 30 m masts near Cambridge.
+    form.TX_H->setText(QStringLiteral("30"));
+    form.RX_H->setText(QStringLiteral("30"));
+    link("52.20N 0.10E", "52.30N 0.10E");
+    form.PageControl->setCurrentIndex(2);
+    Save(&form, out + "/8-line-of-sight-prediction.png");
+    form.Mechanisms->setChecked(false);
+    form.TX_H->setText(QStringLiteral("15"));
+    form.RX_H->setText(QStringLiteral("8"));
+    link("53.40N 1.85W", "53.41N 1.85W"); // 1.1 km on the Dark Peak
+    SavePages(form, out + "/9-short-");
+    link("50.0N 18.5E", "50.0N 21.5E"); // off the east edge of the regional tiles
+    SavePages(form, out + "/10-off-the-tiles-");
+    link("53.0 N 2.2 W", "51.5N 1.2 W");
+    form.StartLoc->setText(QStringLiteral("53.0 N 2.3 W")); // changed, not calculated
+    SavePages(form, out + "/11-stale-");
+    link("53.0 N 2.2 W", "53.0 N 2.2 W");
+    form.PageControl->setCurrentIndex(0);
+    Save(&form, out + "/12-same-place-input.png");
+    link("10N 179.5E", "10N 179.5W");
+    form.PageControl->setCurrentIndex(0);
+    Save(&form, out + "/13-across-180-input.png");
     return 0;
 }

@@ -4,6 +4,7 @@
 // the calculation itself is recorded by a form that overrides Calculate.
 
 #include "Aboutform.h"
+#include "Application.h"
 #include "Dialogs.h"
 #include "HelpWindow.h"
 #include "Numedit.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,8 +152,9 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     // "Help" and "About" are commands of the bar itself, laid out from its right-hand end.
     const QList<QAction*> actions = form.menuBar()->actions();
     ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text(), "Help");
-    EXPECT_EQ(actions[1]->text(), "About");
+    EXPECT_EQ(actions[0]->text(), "&Help"); // Alt+H
+    EXPECT_EQ(actions[1]->text(), "&About");
+    EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(form.menuBar()->layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(form.runs.empty());
@@ -178,6 +183,31 @@ TEST(WindowLocale, TheFieldsUseTheLocalesSeparator) {
     EXPECT_TRUE(form.CheckNumericFields());
     QLocale::setDefault(saved);
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+// Where the locale writes the point, a comma typed into a field is the decimal separator
+// as well: "2,4" GHz is 2.4 GHz (not 24), "1,5" dBi is 1.5 dBi (not 15), and a comma
+// that would have made an accepted number out of range is refused for the number it means.
+TEST(WindowLocale, ACommaIsTheDecimalSeparatorToo) {
+    MessageRecorder recorder;
+    RecordingForm form;
+    ASSERT_EQ(NumEditDecimalSeparator(), u'.');
+    form.FREQ->setFocus();
+    form.FREQ->clear();
+    QTest::keyClicks(form.FREQ, "2,4");
+    form.TX_G->clear();
+    QTest::keyClicks(form.TX_G, "1,5");
+    form.WVD->clear();
+    QTest::keyClicks(form.WVD, "7,25");
+    const CalcInputs in = form.ReadInputs();
+    EXPECT_EQ(in.frequency, 2.4);
+    EXPECT_EQ(in.txGain, 1.5);
+    EXPECT_EQ(in.waterVapour, 7.25);
+    EXPECT_TRUE(form.CheckNumericFields());
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    form.FREQ->setText("0,5"); // 0.5 GHz, below the 0.7 GHz limit (as "05" it read 5)
+    EXPECT_FALSE(form.CheckNumericFields());
+    EXPECT_EQ(recorder.messages, QStringList({"Value must be between 0.7 and 30"}));
 }
 
 TEST_F(WindowTest, FirstActivationPutsTheExamplesAndCalculatesOnce) {
@@ -390,7 +420,10 @@ TEST(HelpFile, TheShippedPageOpensAtItsContents) {
     const QString text = help.toPlainText();
     for (const char* topic :
          {"SU550880", "JO30EM55", "53.0 N 2.2 W", "UKMAP", "EUModified", "0.7", "GTOPO30",
-          "GTOPO30 Problem", "Could not load or display bitmap", "Could not save the table"}) {
+          "GTOPO30 Problem", "Could not load or display bitmap", "Could not save the table",
+          // What the k-factor changes, the terrain warning, stale results, the keys.
+          "profile drawing", "k50", "No terrain data for", "Inputs changed: press Calculate",
+          "TX and RX are at the same place", "F1"}) {
         EXPECT_TRUE(text.contains(topic)) << topic;
     }
 }
@@ -406,7 +439,7 @@ TEST_F(WindowTest, AboutShowsWithoutWaitingAndHides) {
     EXPECT_EQ(about.palette().color(QPalette::Window), QColor(Qt::white));
     const QPoint offset = about.frameGeometry().center() - form_->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
-    EXPECT_EQ(about.Close->text(), "Close");
+    EXPECT_EQ(about.Close->text(), "&Close");
     QPointer<TAbout> alive(&about);
     about.Close->click();
     EXPECT_FALSE(about.isVisible());
@@ -419,6 +452,141 @@ TEST(AboutWindow, NamesTheProjectVersion) {
     const TAbout about;
     EXPECT_EQ(about.Label1->text(),
               QStringLiteral("Morrowen Calculator, version " MORROWEN_PROJECT_VERSION));
+}
+
+// The keyboard: F1 opens the help and Escape closes it, Enter in a location field
+// calculates, and the menu commands and the buttons have Alt shortcuts.
+TEST_F(WindowTest, KeyboardShortcuts) {
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(MORROWEN_HELP_FILE).absolutePath()));
+    RecordingForm& f = *form_;
+    f.StartLoc->setFocus();
+    QTest::keyClick(&f, Qt::Key_F1);
+    auto* help = f.findChild<THelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    Activate(&f);
+    QTest::keyClick(&f, Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(help->isVisible());
+    help->close();
+    Activate(&f);
+
+    struct Key {
+        const char* name;
+        QLineEdit* RecordingForm::*focus; // where the key is typed
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t runs; // calculations it starts
+    };
+    const Key keys[] = {
+        {"Enter in TX Location", &TMainForm::StartLoc, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Enter in RX Location", &TMainForm::EndLoc, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Alt+C", &TMainForm::StartLoc, Qt::Key_C, Qt::AltModifier, 1},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        QLineEdit* target = f.*k.focus;
+        target->setFocus();
+        const std::size_t before = f.runs.size();
+        QTest::keyClick(target, k.key, k.modifiers);
+        QTest::qWait(300); // a button's shortcut clicks it as a short animation
+        EXPECT_EQ(f.runs.size(), before + k.runs);
+    }
+    // Alt and the underlined letter work the buttons of the page on show.
+    const auto alt = [](QWidget* target, Qt::Key key) {
+        QTest::keyClick(target, key, Qt::AltModifier);
+        QTest::qWait(300);
+    };
+    alt(f.StartLoc, Qt::Key_N);
+    EXPECT_TRUE(f.NGR->isChecked());
+    alt(f.StartLoc, Qt::Key_L);
+    EXPECT_TRUE(f.LOC->isChecked());
+    alt(f.StartLoc, Qt::Key_D);
+    EXPECT_TRUE(f.DEG->isChecked());
+    alt(f.StartLoc, Qt::Key_R); // the label's field
+    EXPECT_TRUE(f.EndLoc->hasFocus());
+    alt(f.StartLoc, Qt::Key_T);
+    EXPECT_TRUE(f.StartLoc->hasFocus());
+    f.PageControl->setCurrentWidget(f.ProfilePage);
+    alt(&f, Qt::Key_F);
+    EXPECT_TRUE(f.FlatEarth->isChecked());
+    alt(&f, Qt::Key_I);
+    EXPECT_TRUE(f.Imperial->isChecked());
+    alt(&f, Qt::Key_E);
+    EXPECT_TRUE(f.Metric->isChecked());
+    alt(&f, Qt::Key_K);
+    EXPECT_TRUE(f.Kfact->hasFocus());
+    f.PageControl->setCurrentWidget(f.PredictionPage);
+    alt(&f, Qt::Key_M);
+    EXPECT_TRUE(f.Mechanisms->isChecked());
+    alt(&f, Qt::Key_A);
+    ASSERT_NE(f.About, nullptr);
+    EXPECT_TRUE(f.About->isVisible());
+    QTest::keyClick(f.About, Qt::Key_C, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_FALSE(f.About->isVisible());
+    EXPECT_TRUE(recorder_.messages.isEmpty()) << recorder_.messages.join("; ").toStdString();
+    ASSERT_TRUE(QDir::setCurrent(saved));
+}
+
+// At the window's smallest size every field still shows its whole value.
+TEST_F(WindowTest, AtTheSmallestSizeEveryFieldShowsItsValue) {
+    RecordingForm& f = *form_;
+    f.resize(1, 1); // held at the layout's minimum
+    QApplication::processEvents();
+    EXPECT_GT(f.width(), 1);
+    // The texts that are widest in use: the longest examples and grid references, and the
+    // widest value of each numeric field within its limits.
+    const std::vector<std::pair<QLineEdit*, QStringList>> fields = {
+        {f.StartLoc, {"53.0 N 2.2 W", "SU5500088000", "JO30EM55", "51.5000N 1.2000W"}},
+        {f.EndLoc, {"51.5N 1.2 W", "SD6200010000", "KN09CE55"}},
+        {f.FREQ, {"1.2968", "29.999", "0.7"}},
+        {f.TX_G, {"1000.0", "20.0"}},
+        {f.RX_G, {"1000.0", "20.0"}},
+        {f.TX_H, {"30", "15"}},
+        {f.RX_H, {"30", "8"}},
+        {f.N_O, {"1000", "320", "355.25"}},
+        {f.WVD, {"1000", "7.5", "12.375"}},
+        {f.Kfact, {"10000", "1.333"}},
+    };
+    for (const auto& [edit, texts] : fields) {
+        f.PageControl->setCurrentWidget(edit == f.Kfact ? f.ProfilePage : f.InputPage);
+        QApplication::processEvents();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const int room = contents.marginsRemoved(edit->textMargins()).width() - 4;
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room)
+                << edit->objectName().toStdString() << " " << edit->width();
+        }
+    }
+    // And the median loss at its widest.
+    EXPECT_LE(f.MPL->fontMetrics().horizontalAdvance("------ dB"), f.MPL->contentsRect().width());
+}
+
+// The desktop appends the display name to a window title that does not end with it; the
+// program sets its name only, so the main window's title is not doubled and the About
+// window's "About" is not cut in its 233 pixels.
+TEST(Application, TheWindowTitlesAreTheirOwn) {
+    const QString savedName = QCoreApplication::applicationName();
+    TApplication::SetUpProgram();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Morrowen Calculator");
+    EXPECT_EQ(qApp->property("HelpFile").toString(), "morrowen.hlp");
+    // A display name of its own would not follow the application's name.
+    QCoreApplication::setApplicationName("Renamed");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Renamed");
+    QCoreApplication::setApplicationName(savedName);
+    MessageRecorder recorder;
+    RecordingForm form;
+    EXPECT_EQ(form.windowTitle().count("Morrowen Calculator"), 1);
+    TAbout about(&form);
+    EXPECT_EQ(about.windowTitle(), "About");
 }
 
 // An object whose every event handler fails.

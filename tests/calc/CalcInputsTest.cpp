@@ -40,6 +40,25 @@ TEST(CalcInputs, TheRecordTakesItsDefaultsFromTheFieldTable) {
     EXPECT_FALSE(defaults.showMechanisms);
 }
 
+// The hints state what the fields really take and do: the masts' limit is the field's
+// maximum (the hints once said 10 m while the fields took 30 m), and the k-factor's hint
+// says that it bends only the profile drawing.
+TEST(CalcInputs, HintsStateTheRealLimitsAndEffects) {
+    for (const NumericField& f : NumericFields) {
+        SCOPED_TRACE(f.control);
+        const std::string hint = f.hint;
+        EXPECT_EQ(hint.find("10m"), std::string::npos);
+        if (f.wholeNumber) { // the two masts
+            EXPECT_EQ(f.max, 30);
+            EXPECT_NE(hint.find("limited to 30 m"), std::string::npos) << hint;
+        }
+    }
+    const std::string k = NumericFields.back().hint;
+    ASSERT_STREQ(NumericFields.back().control, "Kfact");
+    EXPECT_NE(k.find("profile drawing"), std::string::npos) << k;
+    EXPECT_NE(k.find("k50"), std::string::npos) << k;
+}
+
 const NumericField& Field(const char* control) {
     for (const auto& f : NumericFields) {
         if (std::string(f.control) == control) {

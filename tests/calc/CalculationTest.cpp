@@ -36,6 +36,7 @@ constexpr Rgb Black{0, 0, 0};
 constexpr Rgb Red{255, 0, 0};
 constexpr Rgb Purple{128, 0, 128};
 constexpr Rgb Yellow{255, 255, 0};
+constexpr Rgb DarkYellow{176, 136, 0}; // the "LOS" curve, dark enough for the white plot
 constexpr Rgb Teal{0, 128, 128};
 constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Lime{0, 255, 0};
@@ -199,7 +200,7 @@ TEST(ProfileStage, TablesAxesAndSeries) {
         {"imperial",
          false,
          false,
-         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         {"Range Height Bulge", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
          4.9 * (115 + 1),
          {0, xs5, xs10},
          {{{328.584, 335.14568, 328.584},
@@ -210,7 +211,7 @@ TEST(ProfileStage, TablesAxesAndSeries) {
         {"imperial flat earth keeps the bulge column",
          false,
          true,
-         {"Range Height", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
+         {"Range Height Bulge", "0.00   377    0", "3.11   328    7", "6.21   354    0"},
          4.9 * 115,
          {0, xs5, xs10},
          {{{328.584, 328.584, 328.584},
@@ -342,10 +343,12 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
          {20, 0, 20, 20, 20},
          "Trans Horizon Path",
          "Not Line of Sight"},
-        {PathClass::LineOfSight, true, {20, 20, 20, 20, 20}, "Free Space Path", "Line of Sight"},
+        // Within line of sight the mechanisms that do not apply (0 dB from the driver) are
+        // not drawn; the line-of-sight loss is.
+        {PathClass::LineOfSight, true, {20, 20, 0, 0, 0}, "Free Space Path", "Line of Sight"},
         {PathClass::SubPathDiffraction,
          true,
-         {20, 0, 20, 20, 20},
+         {20, 20, 0, 0, 0},
          "Free Space Path with Sub-diffraction",
          "Near Line of Sight"},
         {PathClass::SubPathDiffraction,
@@ -354,7 +357,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
          "Free Space Path with Sub-diffraction",
          "Near Line of Sight"},
     };
-    const Rgb colours[5] = {Purple, Yellow, Red, Teal, Blue};
+    const Rgb colours[5] = {Purple, DarkYellow, Red, Teal, Blue};
     const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pathType) + (c.mechanisms ? " with mechanisms" : ""));
@@ -388,7 +391,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
     EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
-    EXPECT_EQ(stage.series[DiffractionSeries].points.back().y, 0); // line of sight: 0 dB
+    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.lineOfSight.back());
 }
 
 TEST(PredictionStage, FailedShowsNoResults) {
@@ -469,25 +472,28 @@ TEST(Calculation, InputOutsideItsLimitsChangesNothing) {
     EXPECT_FALSE(result.prediction.has_value());
 }
 
-TEST(Calculation, IdenticalLocationsHaveNoMapAndNoPrediction) {
+// TX and RX at one place: there is no path, so no stage runs and the run says why in its own
+// words (not the map's "Could not load or display bitmap", beside a prediction that failed).
+// Two texts for one point, and the pole reached at two longitudes, are one place too.
+TEST(Calculation, OnePlaceHasNoPathToCalculate) {
     TempDir dir;
     WriteTile(dir.path);
-    CalcRequest request;
-    request.inputs = Inputs("53N 1.5W", "53N 1.5W");
-    request.terrainDirectory = dir.path.string();
-    const CalcResult result = RunCalculation(request);
-    EXPECT_EQ(result.end, RunEnd::Completed);
-    EXPECT_EQ(result.message, std::optional<std::string>("Could not load or display bitmap"));
-    ASSERT_TRUE(result.map.has_value());
-    EXPECT_EQ(result.map->status, MapStatus::NoGrid);
-    EXPECT_TRUE(result.map->pixels.empty());
-    ASSERT_TRUE(result.profile.has_value());
-    EXPECT_EQ(result.profile->tableLines, std::vector<std::string>{"Range Height"}); // 0 samples
-    ASSERT_TRUE(result.prediction.has_value());
-    EXPECT_EQ(result.prediction->pathClass, PathClass::Failed);
-    EXPECT_EQ(result.prediction->pathTypeText, "Problem in 452 Calculation");
-    EXPECT_EQ(result.prediction->medianLossText, "------ dB");
-    EXPECT_EQ(result.prediction->gasLossText, "Gas Loss = 0.0 dB");
+    for (const auto& [start, end] :
+         {std::pair{"53N 1.5W", "53N 1.5W"}, std::pair{"53N 1.5W", "53.000 N 1.500 W"},
+          std::pair{"90N 0E", "90N 10E"}}) {
+        SCOPED_TRACE(std::string(start) + " / " + end);
+        CalcRequest request;
+        request.inputs = Inputs(start, end);
+        request.terrainDirectory = dir.path.string();
+        const CalcResult result = RunCalculation(request);
+        EXPECT_EQ(result.end, RunEnd::SameLocation);
+        EXPECT_EQ(result.message,
+                  std::optional<std::string>("TX and RX are at the same place: there is no path to "
+                                             "calculate."));
+        EXPECT_FALSE(result.profile.has_value());
+        EXPECT_FALSE(result.map.has_value());
+        EXPECT_FALSE(result.prediction.has_value());
+    }
 }
 
 TEST(Calculation, TileHeaderErrorEndsTheRun) {
@@ -544,18 +550,44 @@ TEST(Calculation, FlatTileRun) {
     EXPECT_EQ(profile.series[TerrainSeries].points.back().y, 100);
     EXPECT_EQ(profile.data.spacingKm, 0.25);
 
-    // Map: the path spans 0.09 degrees of latitude only, so the pixel is 0.108 / 10 degrees;
-    // the path runs down column floor(0.1 x 10 + 0.5) = 1 in white, the rest is the 100 m
-    // block at the top of the colour scale, shown as 230, 69, 230.
+    // Map: the path spans 1.2 x 0.09 = 0.108 degrees of latitude only, less than the least
+    // span of 0.25 degrees, so the window is 0.25 degrees (0.025 a pixel) round the path's
+    // middle 52.955 N 1.5 W: south 52.83, west -1.625. TX (53 N) at column
+    // floor(0.125 / 0.025 + 0.5) = 5, row 10 - floor(0.17 / 0.025 + 0.5) = 3; RX (52.91 N)
+    // at row 10 - floor(0.08 / 0.025 + 0.5) = 7. The path runs down column 5 in white, the
+    // rest is the 100 m block at the top of the colour scale, shown as 230, 69, 230.
     ASSERT_TRUE(result.map.has_value());
     const MapStage& map = *result.map;
     EXPECT_EQ(map.status, MapStatus::Drawn);
-    EXPECT_NEAR(map.cellSize, 0.0108, 1e-12);
-    EXPECT_NEAR(map.south, 52.91 - 0.0108, 1e-9);
-    EXPECT_NEAR(map.west, -1.5 - 0.0108, 1e-9);
+    EXPECT_TRUE(map.widened);
+    EXPECT_NEAR(map.cellSize, 0.025, 1e-12);
+    EXPECT_NEAR(map.south, 52.83, 1e-9);
+    EXPECT_NEAR(map.west, -1.625, 1e-9);
     ASSERT_EQ(map.pixels.size(), 100u);
-    EXPECT_EQ(map.pixels[5 * 10 + 1], (Rgb{255, 255, 255}));
-    EXPECT_EQ(map.pixels[5 * 10 + 6], (Rgb{230, 69, 230}));
+    EXPECT_EQ(map.txX, 5);
+    EXPECT_EQ(map.txY, 3);
+    EXPECT_EQ(map.rxX, 5);
+    EXPECT_EQ(map.rxY, 7);
+    for (int y = 0; y < 10; ++y) {
+        SCOPED_TRACE(y);
+        const Rgb line = y >= 3 && y <= 7 ? Rgb{255, 255, 255} : Rgb{230, 69, 230};
+        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 5)], line);
+        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 1)], (Rgb{230, 69, 230}));
+    }
+    // The key runs from sea level (hue 90: 69, 230, 149) to the 100 m top.
+    EXPECT_EQ(map.keyBottomText, "0 m");
+    EXPECT_EQ(map.keyTopText, "100 m");
+    ASSERT_FALSE(map.keyColours.empty());
+    EXPECT_EQ(map.keyColours.front(), (Rgb{69, 230, 149}));
+    EXPECT_EQ(map.keyColours.back(), (Rgb{230, 69, 230}));
+    EXPECT_FALSE(map.hasSea);
+    EXPECT_FALSE(map.hasNoData);
+    // Every sample on land.
+    EXPECT_EQ(profile.terrain.samples, 40);
+    EXPECT_EQ(profile.terrain.sea, 0);
+    EXPECT_EQ(profile.terrain.missing, 0);
+    EXPECT_TRUE(profile.terrain.tilesFound);
+    EXPECT_EQ(profile.terrainWarning, "");
 
     ASSERT_TRUE(result.prediction.has_value());
     const PredictionStage& prediction = *result.prediction;
@@ -564,6 +596,73 @@ TEST(Calculation, FlatTileRun) {
     EXPECT_EQ(prediction.percentages.size(), 20u);
     EXPECT_EQ(prediction.gasLossText, "Gas Loss = 0.1 dB"); // 10.019 km x 0.0054735 dB/km
     EXPECT_NEAR(prediction.gasPathKm, 10.0188, 1e-3);
+}
+
+// Missing terrain counts as 0 m, but the run says how much is missing. Over the synthetic
+// tile (top row 54 N), due north along 1.75 W from 53 N to 56 N (333.96 km, 1335 samples
+// 0.00224578 degrees apart): a point up to one cell (0.5 degrees) north of the top row still
+// snaps to it, and up to 55 N the lower corner of its cell lies on that row, so samples 0 ..
+// 890 (890.56 x 0.00224578 = 2 degrees) find a node; the other 444 (33.26 %) have no data.
+// Of the 891, those more than sqrt(0.5^2 + 0.5^2 - 0.25^2) = 0.6614 degrees north of the top
+// row (from 54.6614 N: sample 739.8 x 0.00224578 = 1.6614 degrees, so 740 .. 890) are too
+// far from its nodes to take any weight, and the lookup gives the no-data value: 151 counted
+// as sea.
+TEST(Calculation, TerrainCoverageAndItsWarning) {
+    TempDir dir;
+    WriteTile(dir.path);
+    struct Case {
+        const char* label;
+        const char* start;
+        const char* end;
+        bool withTiles;
+        int samples, sea, missing;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"off the tile's north edge", "53N 1.75W", "56N 1.75W", true, 1335, 151, 444,
+         "No terrain data for 33 % of the path"},
+        // 0.5 degrees along 53 N over the 1 m block into the sea (1 E .. 2 E): land and sea
+        // only, so no warning.
+        {"into the sea", "53N 0.5E", "53N 1.5E", true, 267, 0, 0, ""},
+        {"no tile at all", "53N 1.75W", "56N 1.75W", false, 1335, 0, 1335,
+         "No terrain tiles in '" + (dir.path / "empty").string() + "': every height counts as 0 m"},
+    };
+    fs::create_directories(dir.path / "empty");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CalcRequest request;
+        request.inputs = Inputs(c.start, c.end);
+        request.drawMap = false;
+        request.terrainDirectory = (c.withTiles ? dir.path : dir.path / "empty").string();
+        const CalcResult result = RunCalculation(request);
+        ASSERT_EQ(result.end, RunEnd::Completed);
+        const TerrainCoverage& t = result.profile->terrain;
+        EXPECT_EQ(t.samples, c.samples);
+        EXPECT_EQ(t.missing, c.missing);
+        if (std::string(c.label) != "into the sea") {
+            EXPECT_EQ(t.sea, c.sea);
+        } else {
+            EXPECT_GT(t.sea, 0); // the sea block counts, but is not missing data
+        }
+        EXPECT_EQ(t.tilesFound, c.withTiles);
+        EXPECT_EQ(result.profile->terrainWarning, c.warning);
+    }
+}
+
+// The share shown is rounded, but never hides a missing sample nor claims all are missing.
+TEST(Calculation, MissingTerrainPercent) {
+    struct Case {
+        int samples, missing, percent;
+    };
+    const Case cases[] = {{721, 0, 0},    {721, 1, 1},    {721, 3, 1},     {721, 4, 1},
+                          {721, 267, 37}, {721, 720, 99}, {721, 721, 100}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.missing << " of " << c.samples);
+        TerrainCoverage coverage;
+        coverage.samples = c.samples;
+        coverage.missing = c.missing;
+        EXPECT_EQ(MissingTerrainPercent(coverage), c.percent);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -267,6 +267,87 @@ TEST(CommandLine, VersionIsTheProjectVersion) {
     EXPECT_EQ(outcome.err, "");
 }
 
+// Terrain that is not there is said, not hidden: a folder without any tile is refused unless
+// --no-terrain says sea level is meant, a profile partly off the tiles is warned about on
+// standard error, and the JSON document counts the samples without a height.
+TEST(CommandLine, MissingTerrainIsSaid) {
+    TempDir dir;
+    WriteTile(dir.path);
+    fs::create_directories(dir.path / "empty");
+    const std::string tiles = dir.path.string();
+    const std::string empty = (dir.path / "empty").string();
+    const std::string refusal = "morrowen-cli: no terrain tiles in '" + empty +
+                                "': give the folder of the tiles with --terrain-dir, or "
+                                "--no-terrain to take every height as sea level\n";
+
+    // The folder named as an absolute path, whatever was typed.
+    Outcome outcome = RunCli(Plus(DefaultLink, {"--terrain-dir", empty + "/./"}), dir.path);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, refusal);
+    const std::string batch = (dir.path / "links.csv").string();
+    WriteText(batch, "tx,rx\n53N 1.5W,52.5N 1.5W\n");
+    outcome = RunCli({"batch", batch, "--terrain-dir", empty}, dir.path);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, refusal);
+
+    // Asked for: every height at sea level, and nothing to warn about.
+    outcome =
+        RunCli(Plus(DefaultLink, {"--terrain-dir", empty, "--no-terrain", "--json"}), dir.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    json doc = json::parse(outcome.out);
+    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 721, "sea": 0, "missing": 721})"));
+    outcome = RunCli({"batch", batch, "--terrain-dir", empty, "--no-terrain"}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+
+    // Due north along 1.75 W from 53 N to 56 N off the tile's top row (54 N): 444 of the
+    // 1335 samples find no tile (33 %), 151 take the no-data value (see the Calculate run's
+    // test for the count by hand).
+    const std::vector<std::string> offTile = {"link",      "--tx",          "53N 1.75W", "--rx",
+                                              "56N 1.75W", "--terrain-dir", tiles};
+    const std::string warning = "morrowen-cli: warning: no terrain data for 33 % of the path: "
+                                "those samples count as 0 m\n";
+    outcome = RunCli(Plus(offTile, {"--json"}), dir.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, warning);
+    doc = json::parse(outcome.out);
+    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 1335, "sea": 151, "missing": 444})"));
+    outcome = RunCli(offTile, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, warning);
+    EXPECT_TRUE(StartsWith(outcome.out, "TX ASL 100 m\n")) << outcome.out;
+    WriteText(batch, "tx,rx\n53N 1.5W,52.5N 1.5W\n53N 1.75W,56N 1.75W\n");
+    outcome = RunCli({"batch", batch, "--terrain-dir", tiles}, dir.path);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "morrowen-cli: row 2: warning: no terrain data for 33 % of the path: "
+                           "those samples count as 0 m\n");
+    EXPECT_EQ(Lines(outcome.out).size(), 2u);
+
+    // Over land and sea alone nothing is said; the sea is counted.
+    outcome =
+        RunCli({"link", "--tx", "53N 0.5E", "--rx", "53N 1.5E", "--terrain-dir", tiles, "--json"},
+               dir.path);
+    EXPECT_EQ(outcome.err, "");
+    doc = json::parse(outcome.out);
+    EXPECT_EQ(doc["terrain"]["missing"], 0);
+    EXPECT_GT(doc["terrain"]["sea"].get<int>(), 0);
+}
+
+// TX and RX at one place is no link: one sentence and status 2, not a table of nothing.
+TEST(CommandLine, OnePlaceIsNoLink) {
+    TempDir dir;
+    WriteTile(dir.path);
+    const Outcome outcome = RunCli(
+        {"link", "--tx", "53N 1.5W", "--rx", "53.0 N 1.5 W", "--terrain-dir", dir.path.string()},
+        dir.path);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "morrowen-cli: the TX and RX locations are one place: there is no path "
+                           "to calculate\n");
+}
+
 TEST(CommandLine, Convert) {
     TempDir dir;
     // SU: square S at (0, 0) and U in column 4, row 1: 400 km east, 100 km north; plus 55 km
@@ -538,9 +619,9 @@ TEST(CommandLine, AClosedPipeStopsTheBatchAtOnce) {
     Streams streams;
     streams.inFd = rows[0];
     streams.outFd = results[1];
-    const pid_t pid =
-        StartCli({"batch", "-", "--terrain-dir", (dir.path / "empty").string(), "--threads", "2"},
-                 dir.path, streams);
+    const pid_t pid = StartCli({"batch", "-", "--terrain-dir", (dir.path / "empty").string(),
+                                "--no-terrain", "--threads", "2"},
+                               dir.path, streams);
     ::close(rows[0]);
     ::close(results[1]);
     std::string text = "tx,rx\n";
@@ -582,10 +663,6 @@ TEST(CommandLine, APredictionThatCannotBeMadeSaysSo) {
         std::string message;
     };
     const Case cases[] = {
-        {{"link", "--tx", "53N 1.5W", "--rx", "53N 1.5W", "--terrain-dir", tiles,
-          "--prediction-out", saved},
-         "Median Path Loss ------ dB  (reference level 224.6 dB)",
-         "no prediction can be made: the TX and RX locations are the same place"},
         // 0.003 degrees of latitude on 6378.16 km: 0.334 km, one sample 0.25 km apart.
         {{"link", "--tx", "53N 1.5W", "--rx", "53.003N 1.5W", "--terrain-dir", tiles},
          "Problem in 452 Calculation",
@@ -611,12 +688,12 @@ TEST(CommandLine, APredictionThatCannotBeMadeSaysSo) {
 
     // In a batch such a row is a failed row.
     const std::string links = (dir.path / "links.csv").string();
-    WriteText(links, "tx,rx\n53N 1.5W,53N 1.5W\n53N 1.5W,52.5N 1.5W\n");
+    WriteText(links, "tx,rx\n53N 1.5W,53.003N 1.5W\n53N 1.5W,52.5N 1.5W\n");
     const Outcome batch = RunCli({"batch", links, "--terrain-dir", tiles}, dir.path);
     EXPECT_EQ(batch.status, 1);
     ASSERT_EQ(Lines(batch.out).size(), 2u);
-    EXPECT_EQ(Lines(batch.out)[0], "row 1: error: no prediction can be made: the TX and RX "
-                                   "locations are the same place");
+    EXPECT_EQ(Lines(batch.out)[0], "row 1: error: no prediction can be made over a path of "
+                                   "0.33 km: the profile needs two samples 0.25 km apart");
     EXPECT_EQ(batch.err, "morrowen-cli: 1 of 2 rows failed\n");
 }
 
@@ -627,8 +704,6 @@ TEST(CommandLine, HostileFiles) {
     fs::create_directories(dir.path / "empty");
     const std::string noTiles = (dir.path / "empty").string();
     const std::string file = (dir.path / "input.csv").string();
-    const std::string note = "morrowen-cli: note: no terrain tiles in '" + noTiles +
-                             "', so every height counts as 0 m\n";
     struct Case {
         const char* what;
         bool batch; // else a profile for predict
@@ -706,7 +781,7 @@ TEST(CommandLine, HostileFiles) {
         SCOPED_TRACE(std::string(c.what));
         WriteText(file, c.text);
         const Outcome outcome =
-            c.batch ? RunCli({"batch", file, "--terrain-dir", noTiles}, dir.path)
+            c.batch ? RunCli({"batch", file, "--terrain-dir", noTiles, "--no-terrain"}, dir.path)
                     : RunCli({"predict", "--profile-in", file, "--lat", "52"}, dir.path);
         EXPECT_EQ(outcome.status, c.status) << outcome.err;
         if (c.out.empty()) {
@@ -714,12 +789,8 @@ TEST(CommandLine, HostileFiles) {
         } else {
             EXPECT_TRUE(StartsWith(outcome.out, c.out)) << outcome.out;
         }
-        // Standard error: the note of a batch that has begun, then the one sentence.
-        std::string err = outcome.err;
-        if (StartsWith(err, note)) {
-            err.erase(0, note.size());
-        }
-        EXPECT_EQ(err, c.message.empty() ? "" : "morrowen-cli: " + c.message + "\n");
+        // Standard error: the one sentence (--no-terrain: no note about the missing tiles).
+        EXPECT_EQ(outcome.err, c.message.empty() ? "" : "morrowen-cli: " + c.message + "\n");
     }
 
     // An endless file: the reading stops at the first record's limit.

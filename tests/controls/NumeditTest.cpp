@@ -128,11 +128,10 @@ TEST_F(NumEditTest, TypingKeepsOnlyNumberCharacters) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"1,5", "15", 15},      // the comma is swallowed
+        {"1,5", "1,5", 1.5},    // the comma is a decimal separator too, never swallowed
         {"12abc3", "123", 123}, // letters are swallowed
         {"1e3", "1e3", 1000},   // exponent notation can be typed
-        {"-2.5E-1", "-2.5E-1", -0.25},
-        {"4 2", "42", 42}, // blanks are swallowed
+        {"-2.5E-1", "-2.5E-1", -0.25}, {"4 2", "42", 42}, // blanks are swallowed
         {"x", "", std::nullopt},
     };
     TNumEdit* f = fields_[0];
@@ -295,13 +294,13 @@ TEST_F(NumEditTest, TheLocalesDecimalSeparator) {
         f->SetValue(c.x);
         EXPECT_EQ(f->text().toStdString(), c.text);
     }
-    // Typing: the comma is the separator, the point is swallowed.
+    // Typing: the comma is the separator, and a typed point means the same.
     struct Typed {
         const char* typed;
         const char* text;
         std::optional<double> value;
     };
-    const Typed typed[] = {{"1,5", "1,5", 1.5}, {"1.5", "15", 15}, {"2,5e-1", "2,5e-1", 0.25}};
+    const Typed typed[] = {{"1,5", "1,5", 1.5}, {"1.5", "1.5", 1.5}, {"2,5e-1", "2,5e-1", 0.25}};
     for (const Typed& c : typed) {
         SCOPED_TRACE(c.typed);
         Focus(f);
@@ -310,15 +309,16 @@ TEST_F(NumEditTest, TheLocalesDecimalSeparator) {
         EXPECT_EQ(f->text().toStdString(), c.text);
         EXPECT_EQ(f->TextValue(), c.value);
     }
-    // A point set into the text is no number here; the limits are written with the comma.
+    // Two separators make no number; the limits are written with the comma.
     f->SetMinValue(0.7);
     f->SetMaxValue(30);
     struct Left {
         const char* text;
         const char* message;
     };
-    const Left left[] = {{"1.5", "'1.5' is not a valid numeric input."},
-                         {"0,5", "Value must be between 0,7 and 30"}};
+    const Left left[] = {{"1.000,5", "'1.000,5' is not a valid numeric input."},
+                         {"0,5", "Value must be between 0,7 and 30"},
+                         {"0.5", "Value must be between 0,7 and 30"}};
     for (const Left& c : left) {
         SCOPED_TRACE(c.text);
         Focus(f);
@@ -329,6 +329,57 @@ TEST_F(NumEditTest, TheLocalesDecimalSeparator) {
         EXPECT_EQ(messages_[0], c.message);
         EXPECT_TRUE(f->hasFocus());
     }
+}
+
+// A comma typed where the locale writes the point (or a point where it writes the comma) is
+// the decimal separator: the value read is the number the user meant, never the digits run
+// together ("2,4" GHz was read as 24 GHz and accepted, "1,5" dBi as 15). No field takes a
+// thousands separator.
+TEST_F(NumEditTest, PointAndCommaAreBothTheDecimalSeparator) {
+    struct Case {
+        const char* typed;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"2,4", 2.4},     {"2.4", 2.4},   {"1,5", 1.5},   {",5", 0.5},
+        {"-0,25", -0.25}, {"1,5e2", 150}, {"1,000", 1.0}, {"30,", 30},
+        {"1,000.5", {}},  {"1.2,3", {}},  {",", {}},      {"1,,5", {}},
+    };
+    const QLocale pointLocale(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale commaLocale(QLocale::German, QLocale::Germany);
+    TNumEdit* f = fields_[0];
+    f->SetMinValue(-1e9);
+    f->SetMaxValue(1e9);
+    for (const QLocale& locale : {pointLocale, commaLocale}) {
+        QLocale::setDefault(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << locale.name().toStdString() << " " << c.typed);
+            Focus(f);
+            f->setText("");
+            QTest::keyClicks(f, c.typed);
+            EXPECT_EQ(f->text().toStdString(), c.typed); // nothing swallowed
+            EXPECT_EQ(f->TextValue(), c.value);
+            EXPECT_EQ(f->CheckValue(), c.value.has_value());
+            if (c.value) {
+                messages_.clear();
+                EXPECT_EQ(f->GetValue(), *c.value);
+                EXPECT_TRUE(messages_.isEmpty());
+            }
+        }
+    }
+    // The frequency field's limits hold for what the text means: "2,4" passes, "0,5" is
+    // below 0.7 (read without its comma it would have been 5 and passed).
+    QLocale::setDefault(pointLocale);
+    f->SetMinValue(0.7);
+    f->SetMaxValue(30);
+    f->setText("0,5");
+    QString message;
+    EXPECT_FALSE(f->CheckValue(&message));
+    EXPECT_EQ(message, "Value must be between 0.7 and 30");
+    f->setText("45,5"); // 455 before
+    EXPECT_FALSE(f->CheckValue(&message));
+    f->setText("2,4");
+    EXPECT_TRUE(f->CheckValue());
 }
 
 TEST_F(NumEditTest, ReadingTheValue) {

@@ -114,6 +114,10 @@ TEST(MapWindowFor, SpanOfThePathSetsThePixelSize) {
         {"due north", 50, -1, 53, -1, 3.6 / 323, -1.36, 49.64},
         {"south-west, wider than high", 52, 1, 50, -2, 3.6 / 323, -2.36, 49.64},
         {"one point", 50, -1, 50, -1, 0, -1, 50},
+        // Across 180 degrees the short way: 179.5 W is 180.5 E, one degree east of the
+        // transmitter, not 359 degrees west: 1.2 / 323 a pixel, from 179.38 E.
+        {"due east across 180 degrees", 10, 179.5, 10, -179.5, 1.2 / 323, 179.38, 9.88},
+        {"due west across 180 degrees", 10, -179.5, 10, 179.5, 1.2 / 323, -180.62, 9.88},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -123,6 +127,49 @@ TEST(MapWindowFor, SpanOfThePathSetsThePixelSize) {
         EXPECT_NEAR(w.south, c.south, 1e-12);
         EXPECT_EQ(w.width, 323);
         EXPECT_EQ(w.height, 323);
+    }
+}
+
+// A path whose window would cover less than 0.25 degrees: the window spans 0.25 degrees
+// round the path's middle, so that the map shows more than the one or two tile cells round
+// a short link (which it painted as one solid square).
+TEST(MapWindowFor, ShortPathsGetTheLeastSpanRoundTheirMiddle) {
+    struct Case {
+        const char* label;
+        double latA, lonA, latB, lonB;
+        int width, height;
+        double cellSize, west, south;
+    };
+    const Case cases[] = {
+        // 1.2 x 0.01 degrees of latitude: middle 52.005 N 1 W, 0.125 degrees each way.
+        {"1.1 km due north", 52, -1, 52.01, -1, 323, 323, 0.25 / 323, -1.125, 51.88},
+        // A wide image: the longer side spans 0.25 degrees (0.25 / 400 a pixel).
+        {"0.7 km due east, wide image", 52, -1, 52, -0.99, 400, 200, 0.25 / 400, -1.12, 51.9375},
+        // 179.995 W is 180.005 E: the middle lies on 180.
+        {"across 180 degrees", 0, 179.995, 0, -179.995, 323, 323, 0.25 / 323, 179.875, -0.125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const MapWindow w = MapWindowFor(c.latA, c.lonA, c.latB, c.lonB, c.width, c.height);
+        EXPECT_TRUE(w.widened);
+        EXPECT_NEAR(w.cellSize, c.cellSize, 1e-15);
+        EXPECT_NEAR(w.west, c.west, 1e-9);
+        EXPECT_NEAR(w.south, c.south, 1e-9);
+    }
+    // A path of 0.21 degrees (x 1.2 = 0.252) keeps its own window.
+    EXPECT_FALSE(MapWindowFor(52, -1, 52.21, -1, 323, 323).widened);
+}
+
+TEST(LongitudeNear, TheShortWayRound) {
+    struct Case {
+        double lonA, lonB, near;
+    };
+    const Case cases[] = {
+        {179.5, -179.5, 180.5}, {-179.5, 179.5, -180.5}, {0, 180, 180}, {0, -180, -180},
+        {10, 20, 20},           {-170, 200, -160},       {0, 900, 180}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lonA << " " << c.lonB);
+        EXPECT_DOUBLE_EQ(LongitudeNear(c.lonA, c.lonB), c.near);
     }
 }
 
@@ -202,6 +249,8 @@ TEST(BuildTerrainMap, PathLineOfTheDefaultWindow) {
     const Case cases[] = {
         {"due east", 51, -3, 51, 0, 32, 291, 301, 291},
         {"due north", 50, -1, 53, -1, 32, 22, 32, 291},
+        // One degree east across 180: the same line as any one-degree path due east.
+        {"due east across 180 degrees", 10, 179.5, 10, -179.5, 32, 291, 301, 291},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -196,3 +196,43 @@ TEST(CTerrain, RidgeBecomesAHullPoint) {
     EXPECT_GT(t.fresnel[first / 2], 0); // between the hull points the zone opens again
     ExpectRayClearsTerrain(t);
 }
+
+// Samples without a height are counted: on the tile's no-data value (sea) and outside every
+// tile (no data at all). A tile of 2 x 4 nodes half a degree apart, from 10.5 N and 0 E: rows
+// 10.5 and 10.0 N sea, rows 9.5 and 9.0 N 200 m. Due north along 0.25 E from 9 N to 12 N
+// (D = 3 deg x 6378.16 km = 333.96 km, 1335 samples 0.25 km = 0.00224578 deg apart), each
+// point interpolated in the cell whose north-west node it snaps to:
+//   up to 10.0 N a 200 m node is a corner: samples 0 .. 445 (445.28 x 0.00224578 = 1 deg);
+//   above 10.0 N only sea nodes, and up to 11.5 N the sea row 10.5 N stays a corner (a row
+//   less than one cell north of the grid snaps to its top row): samples 446 .. 1113;
+//   from 11.5 N no corner lies on the grid: samples 1114 .. 1334, the receiver among them.
+TEST(CTerrain, CountsSeaAndMissingSamples) {
+    TempDir dir;
+    TileGrid grid;
+    grid.rows = 4;
+    grid.cols = 2;
+    grid.ulx = 0;
+    grid.uly = 10.5;
+    grid.xdim = 0.5;
+    grid.ydim = 0.5;
+    grid.samples = {-9999, -9999, -9999, -9999, 200, 200, 200, 200};
+    WriteTile(dir, "W020N40", grid);
+    const CTerrain t(Degrees(9, 0.25), Degrees(12, 0.25), K, 1.3, 10, 10, dir.Path());
+    ASSERT_EQ(t.sampleCount, 1335);
+    EXPECT_EQ(t.seaSamples, 668);
+    EXPECT_EQ(t.missingSamples, 221);
+    EXPECT_EQ(t.txTop, 210);
+    EXPECT_EQ(t.rxTop, 10); // no data at the receiver: the mast alone
+    EXPECT_EQ(t.height[445], 200);
+    EXPECT_EQ(t.height[446], 0);
+    EXPECT_EQ(t.height[1200], 0);
+
+    // Over land alone nothing is counted; without any tile everything is missing.
+    const CTerrain land(Degrees(9, 0.25), Degrees(9.9, 0.25), K, 1.3, 10, 10, dir.Path());
+    EXPECT_EQ(land.seaSamples, 0);
+    EXPECT_EQ(land.missingSamples, 0);
+    TempDir empty;
+    const CTerrain none(Degrees(9, 0.25), Degrees(12, 0.25), K, 1.3, 10, 10, empty.Path());
+    EXPECT_EQ(none.seaSamples, 0);
+    EXPECT_EQ(none.missingSamples, 1335);
+}
