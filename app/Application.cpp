@@ -6,15 +6,15 @@
 
 #include <exception>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-void TApplication::SetUpProgram() {
+void Application::SetUpProgram() {
     QApplication::setApplicationName(QStringLiteral("Morrowen Calculator"));
     QApplication::setApplicationVersion(QString::fromLatin1(morrowen::Version));
     qApp->setProperty("HelpFile", QStringLiteral("morrowen.hlp")); // as Help1Click sets it
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

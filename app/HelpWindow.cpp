@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QUrl>
 
-THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
+HelpWindow::HelpWindow(QWidget* parent) : QTextBrowser(parent) {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Morrowen Calculator Help"));
     setOpenExternalLinks(false);
@@ -16,9 +16,9 @@ THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
     resize(640, 560);
 }
 
-THelpWindow::~THelpWindow() = default;
+HelpWindow::~HelpWindow() = default;
 
-void THelpWindow::keyPressEvent(QKeyEvent* event) {
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         close();
         event->accept();
@@ -27,7 +27,7 @@ void THelpWindow::keyPressEvent(QKeyEvent* event) {
     QTextBrowser::keyPressEvent(event);
 }
 
-bool THelpWindow::OpenHelpFile(const QString& fileName) {
+bool HelpWindow::OpenHelpFile(const QString& fileName) {
     const QString path = QDir::current().absoluteFilePath(fileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -5,11 +5,11 @@
 #include <QString>
 #include <QTextBrowser>
 
-class THelpWindow : public QTextBrowser {
+class HelpWindow : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THelpWindow(QWidget* parent = nullptr);
-    ~THelpWindow() override;
+    explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     // Shows fileName (relative names are taken from the current working directory) at its
     // anchor "contents" and brings the window to the front. A file that cannot be read

@@ -145,38 +145,38 @@ QFrame* NewPanel(QWidget* parent) {
 
 } // namespace
 
-TMapImage::TMapImage(QWidget* parent) : QWidget(parent) {
+MapView::MapView(QWidget* parent) : QWidget(parent) {
     setMinimumSize(160, 160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QSize TMapImage::sizeHint() const {
+QSize MapView::sizeHint() const {
     return {323, 323};
 }
 
-TMapPanel::TMapPanel(QWidget* parent) : QFrame(parent) {
+MapFrame::MapFrame(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame); // paintEvent frames the square image alone
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(162, 162);
 }
 
-QSize TMapPanel::sizeHint() const {
+QSize MapFrame::sizeHint() const {
     return {325, 325};
 }
 
-void TMapPanel::SetMapImage(QWidget* image) {
+void MapFrame::SetMapImage(QWidget* image) {
     image_ = image;
     PlaceImage();
 }
 
-void TMapPanel::resizeEvent(QResizeEvent* event) {
+void MapFrame::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     PlaceImage();
 }
 
 // A square of the panel's smaller side, less a one-pixel frame, centred horizontally and
 // at the top.
-void TMapPanel::PlaceImage() {
+void MapFrame::PlaceImage() {
     if (image_ == nullptr) {
         return;
     }
@@ -184,7 +184,7 @@ void TMapPanel::PlaceImage() {
     image_->setGeometry((width() - side) / 2, 1, side, side);
 }
 
-void TMapPanel::paintEvent(QPaintEvent* /*event*/) {
+void MapFrame::paintEvent(QPaintEvent* /*event*/) {
     if (image_ == nullptr) {
         return;
     }
@@ -193,13 +193,13 @@ void TMapPanel::paintEvent(QPaintEvent* /*event*/) {
     p.drawRect(image_->geometry().adjusted(-1, -1, 0, 0));
 }
 
-void TMapImage::SetImage(const QImage& image, const MapMarks& marks) {
+void MapView::SetImage(const QImage& image, const MapMarks& marks) {
     image_ = image;
     marks_ = marks;
     update();
 }
 
-void TMapImage::SetStale(bool stale, const QString& text) {
+void MapView::SetStale(bool stale, const QString& text) {
     if (stale != stale_ || text != staleText_) {
         stale_ = stale;
         staleText_ = text;
@@ -207,7 +207,7 @@ void TMapImage::SetStale(bool stale, const QString& text) {
     }
 }
 
-void TMapImage::resizeEvent(QResizeEvent* event) {
+void MapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     emit Resized();
 }
@@ -295,7 +295,7 @@ void DrawKey(QPainter& p, const MapMarks& marks, const QRectF& area, bool grey) 
 
 } // namespace
 
-void TMapImage::paintEvent(QPaintEvent* /*event*/) {
+void MapView::paintEvent(QPaintEvent* /*event*/) {
     QPainter p(this);
     if (image_.isNull()) {
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Terrain"));
@@ -554,11 +554,11 @@ void TMainForm::BuildInputPage() {
     calculateRow->addLayout(result, 1);
 
     // The terrain map: the panel's caption shows until the first map arrives.
-    MapPanel = new TMapPanel(InputPage);
-    MapImage = new TMapImage(MapPanel);
+    MapPanel = new MapFrame(InputPage);
+    MapImage = new MapView(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
     MapPanel->SetMapImage(MapImage);
-    connect(MapImage, &TMapImage::Resized, this, [this] { MapResized(); });
+    connect(MapImage, &MapView::Resized, this, [this] { MapResized(); });
 
     grid->addWidget(GroupBox3, 0, 0);
     grid->addWidget(GroupBox4, 1, 0);
@@ -1155,7 +1155,7 @@ void TMainForm::FormActivate() {
 void TMainForm::Help1Click() {
     qApp->setProperty("HelpFile", QString::fromLatin1(HelpFileName));
     if (!helpWindow_) {
-        helpWindow_ = new THelpWindow(this);
+        helpWindow_ = new HelpWindow(this);
     }
     helpWindow_->OpenHelpFile(QString::fromLatin1(HelpFileName));
 }

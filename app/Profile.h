@@ -34,7 +34,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class TAbout;
-class THelpWindow;
+class HelpWindow;
 class TNumEdit;
 
 // What the map image draws over the map: the two ends of the path and the colour key.
@@ -53,10 +53,10 @@ struct MapMarks {
 // none. It grows with the window, and says so (Resized) so that the map can be made again
 // for its new size (323 x 323 pixels by preference). A stale map is drawn in greys with
 // the window's note over it.
-class TMapImage : public QWidget {
+class MapView : public QWidget {
     Q_OBJECT
 public:
-    explicit TMapImage(QWidget* parent = nullptr);
+    explicit MapView(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void SetImage(const QImage& image, const MapMarks& marks = {});
     const QImage& Image() const { return image_; }
@@ -81,10 +81,10 @@ private:
 // The panel that holds the map: it keeps the map image square, as large as the panel
 // allows, so that the map is 323 x 323 pixels with the window's default layout and grows
 // with the window.
-class TMapPanel : public QFrame {
+class MapFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TMapPanel(QWidget* parent = nullptr);
+    explicit MapFrame(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void SetMapImage(QWidget* image);
 
@@ -188,8 +188,8 @@ public:
     QToolButton* BitBtn1 = nullptr;
     QLabel* Label13 = nullptr;
     QLabel* MPL = nullptr;
-    TMapPanel* MapPanel = nullptr;
-    TMapImage* MapImage = nullptr;
+    MapFrame* MapPanel = nullptr;
+    MapView* MapImage = nullptr;
     QGroupBox* GroupBox4 = nullptr;
     QLabel* PTYPE = nullptr;
     QLabel* PathLength = nullptr;
@@ -316,7 +316,7 @@ private:
     std::array<TNumEdit*, NumericFields.size()> numericEdits_{};
     QButtonGroup* formatGroup_ = nullptr;
     QButtonGroup* unitGroup_ = nullptr;
-    THelpWindow* helpWindow_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;
     bool activated_ = false;
     std::optional<CalcInputs> shownInputs_;
     bool stale_ = false;

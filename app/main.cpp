@@ -35,14 +35,14 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     try {
-        TApplication::SetUpProgram();
+        Application::SetUpProgram();
         TMainForm form;
         TAbout about(&form);
         form.SetAboutForm(&about);
         form.show();
-        return TApplication::exec();
+        return Application::exec();
     } catch (const std::exception& e) {
         ShowMessage(nullptr, QString::fromLocal8Bit(e.what()));
     } catch (...) {

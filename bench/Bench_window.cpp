@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     if (!QDir::setCurrent(QStringLiteral(MORROWEN_RUNTIME_DIR))) {
         std::fprintf(stderr, "cannot change to %s\n", MORROWEN_RUNTIME_DIR);
         return 1;

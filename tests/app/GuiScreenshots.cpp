@@ -45,8 +45,8 @@ void SavePages(TMainForm& form, const QString& prefix) {
 } // namespace
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    TApplication::SetUpProgram();
+    Application app(argc, argv);
+    Application::SetUpProgram();
     const QString out =
         QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(out);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     form.About1Click();
     Save(&about, out + "/6-about.png");
     form.Help1Click();
-    if (auto* help = form.findChild<THelpWindow*>()) {
+    if (auto* help = form.findChild<HelpWindow*>()) {
         Save(help, out + "/7-help.png");
         help->close();
     }

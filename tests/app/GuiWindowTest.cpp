@@ -398,7 +398,7 @@ TEST_F(WindowTest, HelpShowsTheFileOfTheWorkingDirectory) {
                "<p>The fixture's help text.</p></body></html>");
     file.close();
     form_->Help1Click();
-    auto* help = form_->findChild<THelpWindow*>();
+    auto* help = form_->findChild<HelpWindow*>();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->toPlainText().contains("The fixture's help text."));
@@ -410,7 +410,7 @@ TEST_F(WindowTest, HelpShowsTheFileOfTheWorkingDirectory) {
 
 TEST(HelpFile, TheShippedPageOpensAtItsContents) {
     MessageRecorder recorder;
-    THelpWindow help;
+    HelpWindow help;
     const QFileInfo shipped(MORROWEN_HELP_FILE);
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(shipped.absolutePath()));
@@ -462,7 +462,7 @@ TEST_F(WindowTest, KeyboardShortcuts) {
     RecordingForm& f = *form_;
     f.StartLoc->setFocus();
     QTest::keyClick(&f, Qt::Key_F1);
-    auto* help = f.findChild<THelpWindow*>();
+    auto* help = f.findChild<HelpWindow*>();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
     QTest::keyClick(help, Qt::Key_Escape);
@@ -575,7 +575,7 @@ TEST_F(WindowTest, AtTheSmallestSizeEveryFieldShowsItsValue) {
 // window's "About" is not cut in its 233 pixels.
 TEST(Application, TheWindowTitlesAreTheirOwn) {
     const QString savedName = QCoreApplication::applicationName();
-    TApplication::SetUpProgram();
+    Application::SetUpProgram();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Morrowen Calculator");
     EXPECT_EQ(qApp->property("HelpFile").toString(), "morrowen.hlp");
     // A display name of its own would not follow the application's name.
