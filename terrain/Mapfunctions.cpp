@@ -198,9 +198,15 @@ MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double 
 
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const std::string& directory) {
+    return BuildTerrainMap(latA, lonA, latB, lonB, width, height,
+                           morrowen::TerrainStore::Process().Refresh(directory));
+}
+
+TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
+                           int height, const morrowen::TerrainView& terrain) {
     TerrainMap map;
     map.window = MapWindowFor(latA, lonA, latB, lonB, width, height);
-    CGTOPO30 source(directory);
+    CGTOPO30 source(terrain);
     const RasterStatus raster = source.FillRaster(map.window.west, map.window.south, width, height,
                                                   map.window.cellSize, false);
     map.gridMax = source.gridMax;

@@ -61,11 +61,16 @@ CTerrain::SampleSpacing CTerrain::SpacingFor(double pathKm) {
 
 CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
                    int txMast, int rxMast, const std::string& directory)
+    : CTerrain(tx, rx, kFactor, frequencyGHz, txMast, rxMast,
+               morrowen::TerrainStore::Process().Refresh(directory)) {}
+
+CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+                   int txMast, int rxMast, const morrowen::TerrainView& terrain)
     : bulge(MaxSamples, 0), height(MaxSamples, 0), distance(MaxSamples, 0.0),
       hullIndex(MaxSamples, -1), fresnel(MaxSamples, 0), losLine(MaxSamples, 0), kFactor(kFactor),
       frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
     {
-        CGTOPO30 sites(directory);
+        CGTOPO30 sites(terrain);
         const auto ground = [&sites](const CLocator& site) {
             const int g = sites.GetHeight(site.GetLatitude(), site.GetLongitude(), true);
             return g == sites.NoDataValue() || g == sites.OutsideValue() ? 0 : g;
@@ -73,15 +78,15 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
         txTop = ClampedSum(txMast, ground(txLocation));
         rxTop = ClampedSum(rxMast, ground(rxLocation));
     }
-    SampleProfile(directory);
+    SampleProfile(terrain);
     hullCount = BuildLosLine();
 }
 
 CTerrain::~CTerrain() = default;
 
-void CTerrain::SampleProfile(const std::string& directory) {
+void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
     maxHeight = 0;
-    CGTOPO30 samples(directory);
+    CGTOPO30 samples(terrain);
     double pathKm = 0;
     double azimuthDeg = 0;
     path.GetDistanceAzimuth(pathKm, azimuthDeg);

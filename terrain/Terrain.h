@@ -2,6 +2,7 @@
 
 #include "geo/Locator.h"
 #include "geo/Path.h"
+#include "terrain/TerrainStore.h"
 
 #include <string>
 #include <vector>
@@ -29,8 +30,12 @@ public:
 
     // tx, rx: valid locations. kFactor: effective earth-radius factor (0.1 .. 10000 in the
     // window). frequencyGHz: radio frequency. txMast, rxMast: antenna heights above ground, m.
-    // directory: where the terrain tiles lie ("." the working directory).
+    // terrain: the tiles to read, as a refresh of the terrain store found them.
     // Throws TileHeaderError when a tile header holds a bad number.
+    CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+             int txMast, int rxMast, const morrowen::TerrainView& terrain);
+    // directory: where the terrain tiles lie ("." the working directory); the same as the
+    // constructor above with TerrainStore::Process().Refresh(directory).
     CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
              int txMast, int rxMast, const std::string& directory = ".");
     CTerrain(const CTerrain&) = delete;
@@ -57,6 +62,6 @@ public:
     int rxTop = 0;
 
 private:
-    void SampleProfile(const std::string& directory);
+    void SampleProfile(const morrowen::TerrainView& terrain);
     int BuildLosLine();
 };
