@@ -124,54 +124,89 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
 }
 
 int CTerrain::BuildLosLine() {
-    const int n = sampleCount;
+    const auto n = static_cast<std::size_t>(sampleCount);
+    return morrowen::StringRay(std::span(distance).first(n), std::span(height).first(n),
+                               std::span(bulge).first(n), frequency, kFactor, hullIndex, losLine,
+                               fresnel);
+}
+
+namespace {
+
+// True when a x b > c x d, exactly, for finite a, b, c, d whose products neither overflow
+// nor come near the smallest doubles. A rounded product never falls below the rounded
+// value of a smaller exact product, so two rounded products that differ are in the exact
+// order; when they are equal, their rounding errors (exact by a fused multiply-add) decide.
+bool ProductGreater(double a, double b, double c, double d) {
+    const double p = a * b;
+    const double q = c * d;
+    if (p != q) {
+        return p > q;
+    }
+    return std::fma(a, b, -p) > std::fma(c, d, -q);
+}
+
+} // namespace
+
+int morrowen::StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
+                        std::span<const int> bulgeM, double frequencyGHz, double kFactor,
+                        std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel) {
+    const auto n = static_cast<int>(distanceKm.size());
     const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    const auto elevation = [&](int k) {
+        return static_cast<double>(heightM[at(k)]) + bulgeM[at(k)];
+    };
     int count = 0;
     if (n >= 2) {
-        // The taut line from the transmitter top to the receiver top over the bulged terrain:
-        // from each hull point, the next is the sample seen at the highest elevation angle
-        // (the nearest among equals).
-        int prev = 0;
-        double ref = txTop;
-        do {
-            double best = -9999;
-            int next = n - 1;
-            for (int k = prev + 1; k < n; ++k) {
-                const double e = static_cast<double>(height[at(k)]) + bulge[at(k)];
-                const double x = (distance[at(k)] - distance[at(prev)]) * 1000;
-                const double angle = std::atan2(e - ref, x);
-                if (angle > best) {
-                    best = angle;
-                    next = k;
+        // Hull points: the upper convex hull of the bulged profile, in one pass (a monotone
+        // chain). The sample seen from the last hull point at the highest angle is the next
+        // hull point; the chain drops a point b (after a) as soon as a later sample c is seen
+        // from a at a strictly higher angle than b, that is
+        //   (e_c - e_a) x_ab > (e_b - e_a) x_ac   (x_ab = (distance[b] - distance[a]) x 1000 m),
+        // and keeps it when c lies on the line from a through b, so that collinear samples
+        // all become hull points, the nearest first, as the nearest wins among equal angles.
+        // The comparison is exact, where angles computed with atan2 round.
+        std::vector<int> chain;
+        chain.reserve(at(n));
+        chain.push_back(0);
+        for (int c = 1; c < n; ++c) {
+            const double ec = elevation(c);
+            while (chain.size() >= 2) {
+                const int a = chain[chain.size() - 2];
+                const int b = chain.back();
+                const double ea = elevation(a);
+                const double xab = (distanceKm[at(b)] - distanceKm[at(a)]) * 1000;
+                const double xac = (distanceKm[at(c)] - distanceKm[at(a)]) * 1000;
+                if (!ProductGreater(ec - ea, xab, elevation(b) - ea, xac)) {
+                    break;
                 }
+                chain.pop_back();
             }
-            hullIndex[at(count)] = next;
-            ++count;
-            prev = next;
-            ref = static_cast<double>(height[at(next)]) + bulge[at(next)];
-        } while (prev != n - 1);
+            chain.push_back(c);
+        }
+        count = static_cast<int>(chain.size()) - 1;
+        std::copy(chain.begin() + 1, chain.end(), hullIndex.begin());
 
         // Ray height and first Fresnel radius, hull segment by hull segment.
-        const double lambda = WavelengthMetreGHz / frequency; // m
+        const double lambda = WavelengthMetreGHz / frequencyGHz; // m
         const double curvature = 2 * kFactor * EarthRadiusKm;
         int a = 0;
         for (int h = 0; h < count; ++h) {
             const int b = hullIndex[at(h)];
-            const double L = (distance[at(b)] - distance[at(a)]) * 1000;
-            const double rise = static_cast<double>(height[at(b)]) - height[at(a)];
+            const double L = (distanceKm[at(b)] - distanceKm[at(a)]) * 1000;
+            const double rise = static_cast<double>(heightM[at(b)]) - heightM[at(a)];
             for (int k = a; k < b; ++k) {
-                const double x = (distance[at(k)] - distance[at(a)]) * 1000;
+                const double x = (distanceKm[at(k)] - distanceKm[at(a)]) * 1000;
                 fresnel[at(k)] = x > 0 && x < L
                                      ? ToInt(std::floor(std::sqrt(lambda * x * (L - x) / L) + 0.5))
                                      : 0;
-                losLine[at(k)] = ToInt(std::trunc(height[at(a)] + x * rise / L -
+                losLine[at(k)] = ToInt(std::trunc(heightM[at(a)] + x * rise / L -
                                                   0.001 * x * (L - x) / curvature + 0.5));
             }
             a = b;
         }
     }
     if (n >= 1) {
-        losLine[at(n - 1)] = height[at(n - 1)];
+        losLine[at(n - 1)] = heightM[at(n - 1)];
         fresnel[at(n - 1)] = 0;
     }
     return count;

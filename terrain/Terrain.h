@@ -4,6 +4,7 @@
 #include "geo/Path.h"
 #include "terrain/TerrainStore.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,3 +66,18 @@ private:
     void SampleProfile(const morrowen::TerrainView& terrain);
     int BuildLosLine();
 };
+
+namespace morrowen {
+
+// The radio ray of a profile of n = distanceKm.size() samples, as CTerrain strings it: the
+// hull points (the taut line from the first sample's top to the last one's over the
+// profile with the bulge added, each next point the one seen from the last at the highest
+// elevation angle, the nearest among equals), then the ray height with the bulge taken out
+// and the first Fresnel radius of each hull segment. Writes hullIndex[0 .. count-1],
+// losLine[0 .. n-1] and fresnel[0 .. n-1] and returns count (0 for fewer than two samples).
+// distanceKm strictly increasing from 0; bulgeM[0] = 0; every span at least n long.
+int StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
+              std::span<const int> bulgeM, double frequencyGHz, double kFactor,
+              std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel);
+
+} // namespace morrowen
