@@ -95,6 +95,7 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
     const double radiusKm = EarthRadiusKm * kFactor;
     const double half = pathKm / 2;
     const double c0 = ArcTerm(radiusKm, half);
+    const morrowen::PathSampler points(path, txLocation);
 
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -109,7 +110,7 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
         } else {
             double lat = 0;
             double lon = 0;
-            path.PointAlongPath(d, lat, lon);
+            points.PointAlongPath(d, lat, lon);
             height[k] = samples.GetHeight(lat, lon, true);
             bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
         }
@@ -121,6 +122,49 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
     }
     sampleCount = n;
     midBulge = ToInt(pathKm * pathKm * 125 / radiusKm);
+}
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+// Degrees and radians as CPath converts them, to the last bit.
+double ToRadians(double degrees) {
+    return degrees * (1.0 / 180) * Pi;
+}
+
+double ToDegrees(double radians) {
+    return radians * (1 / Pi) * 180;
+}
+
+} // namespace
+
+morrowen::PathSampler::PathSampler(const CPath& path, const CLocator& from)
+    : lat1(ToRadians(from.GetLatitude())), lon1(ToRadians(from.GetLongitude())),
+      sinLat1(std::sin(lat1)), cosLat1(std::cos(lat1)) {
+    double pathKm = 0;
+    double bearingDeg = 0;
+    path.GetDistanceAzimuth(pathKm, bearingDeg);
+    cosBearing = std::cos(ToRadians(bearingDeg));
+    east = bearingDeg >= 0 && bearingDeg < 180;
+}
+
+// The point at a distance on the initial bearing, as CPath::PointAtBearing computes it,
+// operation for operation.
+void morrowen::PathSampler::PointAlongPath(double distanceKm, double& latDeg,
+                                           double& lonDeg) const {
+    const double d = distanceKm / EarthRadiusKm;
+    const double cosD = std::cos(d);
+    const double sinD = std::sin(d);
+    const double phi =
+        std::asin(std::clamp(sinLat1 * cosD + cosLat1 * sinD * cosBearing, -1.0, 1.0));
+    const double x = (cosD - sinLat1 * std::sin(phi)) / (cosLat1 * std::cos(phi));
+    const double dLambda = std::acos(std::clamp(x, -1.0, 1.0));
+    latDeg = ToDegrees(phi);
+    lonDeg = ToDegrees(east ? lon1 + dLambda : lon1 - dLambda);
+    if (lonDeg > 180 || lonDeg < -180) {
+        lonDeg = std::remainder(lonDeg, 360.0);
+    }
 }
 
 int CTerrain::BuildLosLine() {

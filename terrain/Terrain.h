@@ -69,6 +69,25 @@ private:
 
 namespace morrowen {
 
+// The points along a great-circle path exactly as CPath::PointAlongPath gives them, with
+// what depends on the path alone (the start's sine and cosine, the bearing's cosine)
+// computed once rather than for every point.
+class PathSampler {
+public:
+    // path: built from `from` (its start).
+    PathSampler(const CPath& path, const CLocator& from);
+    // The point (degrees) distanceKm from the start along the path.
+    void PointAlongPath(double distanceKm, double& latDeg, double& lonDeg) const;
+
+private:
+    double lat1;
+    double lon1;
+    double sinLat1;
+    double cosLat1;
+    double cosBearing;
+    bool east;
+};
+
 // The radio ray of a profile of n = distanceKm.size() samples, as CTerrain strings it: the
 // hull points (the taut line from the first sample's top to the last one's over the
 // profile with the bulge added, each next point the one seen from the last at the highest

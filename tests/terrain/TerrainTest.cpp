@@ -1,13 +1,18 @@
 #include "TileFixture.h"
 
 #include "geo/Locator.h"
+#include "geo/Path.h"
 #include "terrain/Terrain.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -195,4 +200,39 @@ TEST(CTerrain, RidgeBecomesAHullPoint) {
     EXPECT_EQ(t.hullIndex[t.hullCount - 1], 39);
     EXPECT_GT(t.fresnel[first / 2], 0); // between the hull points the zone opens again
     ExpectRayClearsTerrain(t);
+}
+
+// The profile's points along the path are CPath's to the last bit: paths every way round
+// the globe (across the 180 degree meridian, over the poles' neighbourhood, due north, east
+// and west, of zero length), at every sample distance and beyond the end.
+TEST(PathSampler, GivesCPathsPointsExactly) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> lat(-89.9, 89.9);
+    std::uniform_real_distribution<double> lon(-180, 180);
+    std::vector<std::pair<CLocator, CLocator>> paths = {
+        {Degrees(52, -1), NorthOf(52, -1, 500)}, {Degrees(10, 179.5), Degrees(11, -179.5)},
+        {Degrees(-33, 151), Degrees(-33, -151)}, {Degrees(0, 0), Degrees(0, 90)},
+        {Degrees(0, 0), Degrees(0, -90)},        {Degrees(89.5, 10), Degrees(89.5, -170)},
+        {Degrees(53, -2.2), Degrees(53, -2.2)},  {Degrees(-60, 20), Degrees(60, 20)},
+    };
+    for (int k = 0; k < 200; ++k) {
+        paths.emplace_back(Degrees(lat(rng), lon(rng)), Degrees(lat(rng), lon(rng)));
+    }
+    int points = 0;
+    for (const auto& [from, to] : paths) {
+        const CPath path(from, to);
+        const morrowen::PathSampler sampler(path, from);
+        double pathKm = 0, azimuth = 0;
+        path.GetDistanceAzimuth(pathKm, azimuth);
+        const double s = CTerrain::SpacingFor(pathKm).spacingKm;
+        for (double d = 0; d <= pathKm + 3 * s; d += s * 7.3) {
+            double lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+            path.PointAlongPath(d, lat1, lon1);
+            sampler.PointAlongPath(d, lat2, lon2);
+            ASSERT_EQ(std::memcmp(&lat1, &lat2, sizeof lat1), 0) << d << " km";
+            ASSERT_EQ(std::memcmp(&lon1, &lon2, sizeof lon1), 0) << d << " km";
+            ++points;
+        }
+    }
+    EXPECT_GT(points, 10000);
 }
