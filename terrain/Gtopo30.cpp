@@ -91,16 +91,27 @@ void CGTOPO30::SwapBytes(unsigned char* buffer, int size) {
 // The block of the current tile's elevation file, from the blocks this source holds or the
 // store's cache.
 [[gnu::always_inline]] inline const morrowen::TileBlock& CGTOPO30::BlockAt(std::int64_t index) {
+    if (index == recentIndex && currentId == recentTile) {
+        return *recentBlock;
+    }
+    const HeldBlock* found = nullptr;
     for (const HeldBlock& h : held) {
         if (h.index == index && h.tile == currentId) {
-            return *h.block;
+            found = &h;
+            break;
         }
     }
-    HeldBlock& slot = held[nextHeld++ % held.size()];
-    slot.block = current->Block(index);
-    slot.tile = currentId;
-    slot.index = index;
-    return *slot.block;
+    if (found == nullptr) {
+        HeldBlock& slot = held[nextHeld++ % held.size()];
+        slot.block = current->Block(index);
+        slot.tile = currentId;
+        slot.index = index;
+        found = &slot;
+    }
+    recentBlock = found->block.get();
+    recentTile = found->tile;
+    recentIndex = found->index;
+    return *recentBlock;
 }
 
 // The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read

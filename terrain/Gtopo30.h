@@ -122,6 +122,10 @@ private:
     };
     std::array<HeldBlock, 4> held{};
     unsigned nextHeld = 0;
+    // The one of them read last.
+    const morrowen::TileBlock* recentBlock = nullptr;
+    std::uint64_t recentTile = 0;
+    std::int64_t recentIndex = -1;
     // Grid row (-1: outside the grid) of the last latitude read, for the header it was
     // computed with: a raster row, or a profile's corner pair, asks for the same latitude
     // many times in a row.
