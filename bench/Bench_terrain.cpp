@@ -110,9 +110,8 @@ CLocator Degrees(double lat, double lon) {
     return CLocator(text, LocatorFormat::Degrees);
 }
 
-// A path due north from 49 N, 2 W, 1 m short of 500 km: 1999 samples of 0.25 km. (Exactly
-// 500 km would give 2000, but the lengths that CPath can compute near 500 km lie about 1e-11
-// km apart and 500 itself is not among them, so the longest 0.25 km profile has 1999.)
+// A path due north from 49 N, 2 W, 1 m short of 500 km: the longest profile of 0.25 km
+// spacing, 2001 samples (0 .. 499.75 km and the receiver at 499.999 km).
 struct Link {
     CLocator tx = Degrees(49, -2);
     CLocator rx = Degrees(49 + 499.999 / 6378.16 * 180 / Pi, -2);
@@ -161,7 +160,7 @@ void ProfileOverView(benchmark::State& state) {
 }
 BENCHMARK(ProfileOverView)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The profile stage of the window's example (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 722
+// The profile stage of the window's example (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 723
 // samples) over the runtime tiles: a refresh, the profile, and the two ground heights that
 // the location feedback looks up.
 void DefaultExampleProfile(benchmark::State& state) {

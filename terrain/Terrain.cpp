@@ -52,10 +52,25 @@ CTerrain::SampleSpacing CTerrain::SpacingFor(double pathKm) {
     if (!(pathKm >= 0) || pathKm > MaxPathKm) {
         return result;
     }
-    while (pathKm / result.spacingKm > MaxSamples) {
-        result.spacingKm += 0.25;
+    const double s = [pathKm] {
+        double spacing = 0.25;
+        while (pathKm / spacing > MaxSpacings) {
+            spacing += 0.25;
+        }
+        return spacing;
+    }();
+    // The samples i x s below pathKm, counted exactly (i x s is exact for these i and s):
+    // the quotient's ceiling, corrected where its rounding put it one out.
+    int below = ToInt(std::ceil(pathKm / s));
+    while (below > 0 && (below - 1) * s >= pathKm) {
+        --below;
     }
-    result.count = std::min(ToInt(std::floor(pathKm / result.spacingKm)), int{MaxSamples});
+    while (below < MaxSpacings && below * s < pathKm) {
+        ++below;
+    }
+    // At most MaxSpacings even where pathKm / s rounds down to MaxSpacings from above it.
+    result.spacingKm = s;
+    result.count = std::min(below, int{MaxSpacings}) + 1;
     return result;
 }
 
@@ -99,13 +114,15 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain) {
 
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        distance[k] = i * spacing.spacingKm;
+        // The samples lie i x s from the transmitter; the last, the receiver, at the end of
+        // the path, whatever the spacing (on a path of 0 km it is the only sample).
+        distance[k] = i < n - 1 ? i * spacing.spacingKm : pathKm;
         const double d = distance[k];
-        if (i == 0) {
-            height[k] = txTop;
-            bulge[k] = 0;
-        } else if (i == n - 1) {
+        if (i == n - 1) {
             height[k] = rxTop;
+            bulge[k] = 0;
+        } else if (i == 0) {
+            height[k] = txTop;
             bulge[k] = 0;
         } else {
             double lat = 0;

@@ -17,12 +17,17 @@
 // Missing terrain (no-data or outside, at a sample or at a site) counts as 0 m.
 class CTerrain {
 public:
-    // Capacity of every array, whatever the path length.
-    static constexpr int MaxSamples = 2000;
+    // Most spacings along a path, and the capacity of every array, whatever the path length:
+    // a sample at each spacing and one more at the receiver.
+    static constexpr int MaxSpacings = 2000;
+    static constexpr int MaxSamples = MaxSpacings + 1;
 
     // Sample spacing (km) and sample count of a path of pathKm: 0.25 km, grown in steps of
-    // 0.25 km while pathKm / spacing exceeds MaxSamples; count = floor(pathKm / spacing).
-    // A length that is negative, not a number or beyond a million km gives no samples.
+    // 0.25 km while pathKm / spacing exceeds MaxSpacings. The samples lie at i x spacing for
+    // every i >= 0 with i x spacing < pathKm, and one more, the receiver, at pathKm itself:
+    // count = ceil(pathKm / spacing) + 1, so at least 2 for any path longer than 0 and 1 for
+    // a path of 0 km. A length that is negative, not a number or beyond a million km gives
+    // no samples.
     struct SampleSpacing {
         double spacingKm;
         int count;
@@ -46,7 +51,7 @@ public:
     // Only the first sampleCount entries have meaning (the first hullCount of hullIndex).
     std::vector<int> bulge;       // earth bulge above the chord between the sites, m
     std::vector<int> height;      // [0] txTop, [n-1] rxTop, terrain between, m above sea
-    std::vector<double> distance; // from the transmitter, km: i x spacing
+    std::vector<double> distance; // from the transmitter, km: i x spacing, the last the path
     std::vector<int> hullIndex;   // sample indices of the hull points; -1 past the last
     std::vector<int> fresnel;     // first Fresnel radius of the hull segment, m
     std::vector<int> losLine;     // ray height with the bulge taken out, m

@@ -483,7 +483,8 @@ TEST(Calculation, IdenticalLocationsHaveNoMapAndNoPrediction) {
     EXPECT_EQ(result.map->status, MapStatus::NoGrid);
     EXPECT_TRUE(result.map->pixels.empty());
     ASSERT_TRUE(result.profile.has_value());
-    EXPECT_EQ(result.profile->tableLines, std::vector<std::string>{"Range Height"}); // 0 samples
+    // A path of no length: the receiver alone, 100 m and its 8 m mast.
+    EXPECT_EQ(result.profile->tableLines, (std::vector<std::string>{"Range Height", "0.00   108"}));
     ASSERT_TRUE(result.prediction.has_value());
     EXPECT_EQ(result.prediction->pathClass, PathClass::Failed);
     EXPECT_EQ(result.prediction->pathTypeText, "Problem in 452 Calculation");
@@ -525,7 +526,8 @@ TEST(Calculation, FlatTileRun) {
     TempDir dir;
     WriteTile(dir.path);
     // Due south from 53 N to 52.91 N along 1.5 W: 0.09 degrees of arc on 6378.16 km is
-    // 10.019 km, so 40 samples 0.25 km apart, the last at 9.75 km; the ground is 100 m.
+    // 10.019 km, so 41 samples 0.25 km apart up to 10 km and the receiver at 10.019 km; the
+    // ground is 100 m.
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
     request.mapWidth = 10;
@@ -537,10 +539,11 @@ TEST(Calculation, FlatTileRun) {
 
     ASSERT_TRUE(result.profile.has_value());
     const ProfileStage& profile = *result.profile;
-    ASSERT_EQ(profile.tableLines.size(), 41u);
+    ASSERT_EQ(profile.tableLines.size(), 43u);
     EXPECT_EQ(profile.tableLines[1], "0.00   115"); // 100 m + 15 m mast
     EXPECT_EQ(profile.tableLines[2], "0.25   100");
-    EXPECT_EQ(profile.tableLines[40], "9.75   108"); // 100 m + 8 m mast
+    EXPECT_EQ(profile.tableLines[41], "10.00   100");
+    EXPECT_EQ(profile.tableLines[42], "10.02   108"); // 100 m + 8 m mast
     EXPECT_EQ(profile.series[TerrainSeries].points.front().y, 100);
     EXPECT_EQ(profile.series[TerrainSeries].points.back().y, 100);
     EXPECT_EQ(profile.data.spacingKm, 0.25);

@@ -240,14 +240,14 @@ TEST(CommandLine, LinkOverTheRegionalTiles) {
     EXPECT_EQ(outcome.err, "");
     const json doc = json::parse(outcome.out);
 
-    // About 180 km at 157 degrees, back 338 (the description's example path, reversed):
-    // 721 samples 0.25 km apart.
+    // About 180 km at 157 degrees, back 338 (the window's example path, reversed): 722
+    // samples 0.25 km apart up to 180.25 km and the receiver at 180.35 km.
     EXPECT_EQ(doc["labels"]["path_length"], "DX = 180.3 km  az = 157/338 deg");
     EXPECT_NEAR(doc["path"]["distance_km"].get<double>(), 180.35, 0.01);
-    EXPECT_EQ(doc["profile"]["sample_count"], 721);
+    EXPECT_EQ(doc["profile"]["sample_count"], 723);
     EXPECT_EQ(doc["profile"]["spacing_km"], 0.25);
-    EXPECT_EQ(doc["profile"]["height_m"].size(), 721u);
-    EXPECT_EQ(doc["profile_lines"].size(), 722u);
+    EXPECT_EQ(doc["profile"]["height_m"].size(), 723u);
+    EXPECT_EQ(doc["profile_lines"].size(), 724u);
     EXPECT_EQ(doc["profile_lines"][0], "Range Height");
     EXPECT_EQ(doc["inputs"]["frequency_ghz"], 1.2968);
     // 20 dBi at both ends: 40 dB above the constant 184.6 dB.

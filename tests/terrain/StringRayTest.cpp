@@ -177,8 +177,9 @@ std::vector<int> Heights(Shape shape, std::size_t n, std::mt19937_64& rng) {
 
 } // namespace
 
-// Random profiles: every shape, every spacing from 0.25 km to 10.25 km, bulges from k = 0.1
-// (a chord longer than the effective earth's diameter) to none, masts of 0 to 30 m.
+// Random profiles: every shape, every spacing from 0.25 km to 10.25 km, the last sample a
+// whole spacing or any part of one beyond the one before, bulges from k = 0.1 (a chord
+// longer than the effective earth's diameter) to none, masts of 0 to 30 m.
 TEST(StringRay, RandomProfilesGiveWhatTheRuleGives) {
     std::mt19937_64 rng(20240613);
     const Shape shapes[] = {Shape::Noise, Shape::Walk,   Shape::Plateaus, Shape::Ramps,
@@ -187,6 +188,7 @@ TEST(StringRay, RandomProfilesGiveWhatTheRuleGives) {
     const double ks[] = {0.1, 0.5, 1.333, 4, 10000, 0}; // 0: no bulge at all
     std::uniform_int_distribution<int> count(2, 2000);
     std::uniform_int_distribution<int> mast(0, 30);
+    std::uniform_real_distribution<double> fraction(1e-6, 1);
     int profiles = 0;
     for (const Shape shape : shapes) {
         for (int round = 0; round < 60; ++round) {
@@ -197,6 +199,11 @@ TEST(StringRay, RandomProfilesGiveWhatTheRuleGives) {
             Profile p;
             for (int i = 0; i < n; ++i) {
                 p.distance.push_back(i * s);
+            }
+            // As a profile has it, the receiver at the path's length, up to a spacing beyond
+            // the sample before it (odd rounds).
+            if (round % 2 == 1) {
+                p.distance.back() = (n - 2) * s + s * fraction(rng);
             }
             p.height = Heights(shape, static_cast<std::size_t>(n), rng);
             p.height.front() += mast(rng);

@@ -1,7 +1,9 @@
 // Profiles, height lookups and map rasters over the two regional tiles of runtime/, against
 // fingerprints recorded with the code of commit c43adc8 (one tile reader per source, files
 // mapped into memory). Any change of a number in them changes its fingerprint; a fingerprint
-// changes only with a deliberate change of the results, in a commit that says which.
+// changes only with a deliberate change of the results, in a commit that says which. The
+// profiles' fingerprints have changed once since: with the receiver made a sample of its own
+// at the end of the path (the heights and maps are as recorded then).
 //
 // The fingerprint is FNV-1a (64 bits) of a text that lists every value, doubles with 17
 // significant digits. After a deliberate change, the failure message gives the new value.
@@ -91,33 +93,33 @@ TEST(RecordedResults, ProfilesOverTheRegionalTiles) {
     };
     const Case cases[] = {
         {"the window's example", "53.0 N 2.2 W", "51.5N 1.2 W", 1.333, 1.2968, 15, 8,
-         "343142345d4be8d8"},
+         "63cc5e971ad04538"},
         {"the example, k 0.5, 10 GHz", "53.0 N 2.2 W", "51.5N 1.2 W", 0.5, 10, 0, 30,
-         "69967a63f664b2c8"},
+         "94d3f5d91dac570b"},
         {"the example, k 10000, masts 0", "53.0 N 2.2 W", "51.5N 1.2 W", 10000, 1.2968, 0, 0,
-         "35bfcf20fe2c7653"},
-        {"Irish Sea", "53.8N 5.5W", "53.6N 4.9W", 1.333, 1.2968, 15, 8, "8cf196db17d3807b"},
+         "b27578b8bda7ed03"},
+        {"Irish Sea", "53.8N 5.5W", "53.6N 4.9W", 1.333, 1.2968, 15, 8, "e4563c73a91caab6"},
         {"across the Channel", "50.70N 1.30W", "49.65N 1.60W", 1.333, 1.2968, 30, 30,
-         "beb001b5d177d480"},
+         "3e8b572503c4c1ee"},
         {"UKMAP to EUModified, east", "52.3N 4.8E", "52.5N 7.5E", 1.333, 1.2968, 15, 8,
-         "713d7a23b7efb4fd"},
+         "32fd704f7656377f"},
         {"UKMAP to EUModified, south", "49.5N 2.0E", "46.5N 2.5E", 1.333, 1.2968, 15, 8,
-         "509a59ed1cc51db7"},
+         "fde5317944a5beb7"},
         {"UKMAP to EUModified, north", "61.0N 5.5E", "63.0N 8.0E", 1.333, 1.2968, 15, 8,
-         "28c50c1388f37953"},
+         "e350dfc058c79492"},
         {"UKMAP to EUModified, west, at sea", "53.0N 10.0W", "53.5N 15.0W", 1.333, 1.2968, 15, 8,
-         "c59bed66da84b307"},
-        {"the Alps", "46.0N 6.0E", "47.0N 11.0E", 1.333, 7.5, 15, 8, "78e9e4b4186a2823"},
-        {"498 km", "55.8N 3.0W", "52.0N 1.0 E", 1.333, 1.2968, 15, 8, "d9785c1b9000e77f"},
+         "9efda219b048291a"},
+        {"the Alps", "46.0N 6.0E", "47.0N 11.0E", 1.333, 7.5, 15, 8, "977cb8b8bfea96fe"},
+        {"498 km", "55.8N 3.0W", "52.0N 1.0 E", 1.333, 1.2968, 15, 8, "baef8c8ab32ad002"},
         {"610 km, 0.5 km apart", "57.5N 4.5W", "53.0N 1.0E", 1.333, 1.2968, 15, 8,
-         "3feb020a51c66b64"},
+         "b0fec2b1170ab305"},
         {"1462 km, 0.75 km apart", "60.0N 5.0W", "50.0N 10.0E", 1.333, 1.2968, 15, 8,
-         "be1e5c22ee868936"},
+         "25931f19e454f2f8"},
         {"beyond both tiles", "45.0N 5.0E", "33.0N 10.0E", 1.333, 1.2968, 15, 8,
-         "b604418b9010797c"},
-        {"4133 km, k 0.1", "69.0N 19.0W", "38.0N 19.0E", 0.1, 1.2968, 15, 8, "62f11f0667afe8af"},
-        {"4.99 km", "52.0 N 1.0 W", "52.0448263 N 1.0 W", 1.333, 1.2968, 15, 8, "164da3bd0c54507a"},
-        {"0.3 km", "52.0 N 1.0 W", "52.0026949 N 1.0 W", 1.333, 1.2968, 15, 8, "9be7bb7c168a26f7"},
+         "ee62fbd680ee1687"},
+        {"4133 km, k 0.1", "69.0N 19.0W", "38.0N 19.0E", 0.1, 1.2968, 15, 8, "51ef5b9db03a4b0b"},
+        {"4.99 km", "52.0 N 1.0 W", "52.0448263 N 1.0 W", 1.333, 1.2968, 15, 8, "3b496bc159ad3795"},
+        {"0.3 km", "52.0 N 1.0 W", "52.0026949 N 1.0 W", 1.333, 1.2968, 15, 8, "df85f71a03ed336c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
