@@ -90,36 +90,38 @@ void CGTOPO30::SwapBytes(unsigned char* buffer, int size) {
 
 // The block of the current tile's elevation file, from the blocks this source holds or the
 // store's cache.
-[[gnu::always_inline]] inline const morrowen::TileBlock& CGTOPO30::BlockAt(std::int64_t index) {
-    if (index == recentIndex && currentId == recentTile) {
-        return *recentBlock;
-    }
-    const HeldBlock* found = nullptr;
-    for (const HeldBlock& h : held) {
-        if (h.index == index && h.tile == currentId) {
-            found = &h;
-            break;
+const morrowen::TileBlock& CGTOPO30::BlockAt(std::int64_t index) {
+    using morrowen::TileBlock;
+    if (index != recentIndex || currentId != recentTile) {
+        const HeldBlock* found = nullptr;
+        for (const HeldBlock& h : held) {
+            if (h.index == index && h.tile == currentId) {
+                found = &h;
+                break;
+            }
         }
+        if (found == nullptr) {
+            HeldBlock& slot = held[nextHeld++ % held.size()];
+            slot.block = current->Block(index);
+            slot.tile = currentId;
+            slot.index = index;
+            found = &slot;
+        }
+        recentBlock = found->block.get();
+        recentTile = found->tile;
+        recentIndex = found->index;
+        // The samples that lie whole in this block and within the file's size.
+        spanBytes = recentBlock->bytes;
+        spanStart = index * TileBlock::Bytes;
+        spanLast =
+            spanStart + std::min<std::int64_t>(recentBlock->validBytes, demSize - spanStart) - 2;
     }
-    if (found == nullptr) {
-        HeldBlock& slot = held[nextHeld++ % held.size()];
-        slot.block = current->Block(index);
-        slot.tile = currentId;
-        slot.index = index;
-        found = &slot;
-    }
-    recentBlock = found->block.get();
-    recentTile = found->tile;
-    recentIndex = found->index;
     return *recentBlock;
 }
 
-// The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read
-// is checked against the file's size, whatever the header claims, and against what the
-// store could read of it: a file cut short after it was opened reads as ending there).
-[[gnu::always_inline]] inline int CGTOPO30::SampleAt(int row, int col) {
+// A sample that does not lie whole in the block read last (see SampleAt).
+int CGTOPO30::SampleOutsideSpan(std::int64_t offset) {
     using morrowen::TileBlock;
-    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
     if (offset < 0 || offset > demSize - 2) {
         return 0;
     }
@@ -139,6 +141,19 @@ void CGTOPO30::SwapBytes(unsigned char* buffer, int size) {
         return 0;
     }
     return static_cast<std::int16_t>((high << 8) | next.bytes[0]);
+}
+
+// The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read
+// is checked against the file's size, whatever the header claims, and against what the
+// store could read of it: a file cut short after it was opened reads as ending there).
+// Most samples lie in the block read last.
+[[gnu::always_inline]] inline int CGTOPO30::SampleAt(int row, int col) {
+    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
+    if (offset >= spanStart && offset <= spanLast) {
+        const unsigned char* sample = spanBytes + (offset - spanStart);
+        return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
+    }
+    return SampleOutsideSpan(offset);
 }
 
 int CGTOPO30::ReadCell(double& lat, double& lon) {
@@ -177,6 +192,9 @@ bool CGTOPO30::SwitchTile(int t) {
     currentId = tile->Id();
     demSize = tile->DemBytes();
     currentTile = t;
+    spanStart = 0;
+    spanLast = -1;
+    recentIndex = -1;
     return true;
 }
 

@@ -95,6 +95,7 @@ private:
     int RowOf(double lat);
     int ColOf(double lon) const;
     int SampleAt(int row, int col);
+    int SampleOutsideSpan(std::int64_t offset);
     const morrowen::TileBlock& BlockAt(std::int64_t index);
     bool SwitchTile(int t);
 
@@ -122,10 +123,14 @@ private:
     };
     std::array<HeldBlock, 4> held{};
     unsigned nextHeld = 0;
-    // The one of them read last.
+    // The one of them read last, and the offsets spanStart .. spanLast of the samples that
+    // lie whole in it (none while spanLast < spanStart), its bytes from spanBytes on.
     const morrowen::TileBlock* recentBlock = nullptr;
     std::uint64_t recentTile = 0;
     std::int64_t recentIndex = -1;
+    const unsigned char* spanBytes = nullptr;
+    std::int64_t spanStart = 0;
+    std::int64_t spanLast = -1;
     // Grid row (-1: outside the grid) of the last latitude read, for the header it was
     // computed with: a raster row, or a profile's corner pair, asks for the same latitude
     // many times in a row.
