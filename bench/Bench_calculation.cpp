@@ -1,6 +1,6 @@
 // The headless Calculate run over the regional tiles in runtime/: the default example path
-// (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 721 samples) and a 498 km path (55.8 N 3.0 W to
-// 52.0 N 1.0 E, 1990 samples), each with the window's 323 x 323 map and without it (what
+// (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 723 samples) and a 498 km path (55.8 N 3.0 W to
+// 52.0 N 1.0 E, 1992 samples), each with the window's 323 x 323 map and without it (what
 // morrowen-cli runs).
 
 #include "calc/Calculation.h"

@@ -2,9 +2,15 @@
 // bounds, written once into a temporary directory; "Runtime" runs use the tiles of the
 // repository's runtime folder and are skipped when those are missing.
 //
+// Profile500km/* is the profile stage of a run: a refresh of the terrain store and the
+// profile over its view. ProfileOverView/* is the profile alone, over a view refreshed
+// before. Refresh/* is the refresh alone (the tiles unchanged, as between two runs).
 // MapRaster/* and MapRasterInMemory/* read the same 323 x 323 samples: the first through a
-// new CGTOPO30 source (FillRaster, files opened afresh), the second from a std::vector copy
-// of the grid already in memory.
+// new CGTOPO30 source (FillRaster, samples through the store's cache), the second from a
+// std::vector copy of the grid already in memory.
+//
+// The store loads a tile written in the last two seconds afresh at every refresh (file
+// times are coarse), so the synthetic tile is written, then left two seconds to settle.
 
 #include "geo/Locator.h"
 #include "geo/Path.h"
@@ -15,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +74,8 @@ struct SyntheticTile {
         }
         std::ofstream(dir + "/UKMAP.DEM", std::ios::binary)
             .write(dem.data(), static_cast<std::streamsize>(dem.size()));
+        hdr.close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     ~SyntheticTile() {
         std::error_code ignored;
@@ -100,9 +110,8 @@ CLocator Degrees(double lat, double lon) {
     return CLocator(text, LocatorFormat::Degrees);
 }
 
-// A path due north from 49 N, 2 W, 1 m short of 500 km: 1999 samples of 0.25 km. (Exactly
-// 500 km would give 2000, but the lengths that CPath can compute near 500 km lie about 1e-11
-// km apart and 500 itself is not among them, so the longest 0.25 km profile has 1999.)
+// A path due north from 49 N, 2 W, 1 m short of 500 km: the longest profile of 0.25 km
+// spacing, 2001 samples (0 .. 499.75 km and the receiver at 499.999 km).
 struct Link {
     CLocator tx = Degrees(49, -2);
     CLocator rx = Degrees(49 + 499.999 / 6378.16 * 180 / Pi, -2);
@@ -135,6 +144,56 @@ void Profile500km(benchmark::State& state) {
     state.counters["samples"] = samples;
 }
 BENCHMARK(Profile500km)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void ProfileOverView(benchmark::State& state) {
+    const std::string dir = TileDir(state);
+    if (dir.empty()) {
+        state.SkipWithError("runtime tiles missing");
+        return;
+    }
+    const Link& link = TheLink();
+    const morrowen::TerrainView view = morrowen::TerrainStore::Process().Refresh(dir);
+    for (auto _ : state) {
+        const CTerrain profile(link.tx, link.rx, 1.333, 1.3, 15, 8, view);
+        benchmark::DoNotOptimize(profile.losLine.data());
+    }
+}
+BENCHMARK(ProfileOverView)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The profile stage of the window's example (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 723
+// samples) over the runtime tiles: a refresh, the profile, and the two ground heights that
+// the location feedback looks up.
+void DefaultExampleProfile(benchmark::State& state) {
+    if (!RuntimeTilesPresent()) {
+        state.SkipWithError("runtime tiles missing");
+        return;
+    }
+    const CLocator tx("53.0 N 2.2 W", LocatorFormat::Degrees);
+    const CLocator rx("51.5N 1.2 W", LocatorFormat::Degrees);
+    for (auto _ : state) {
+        const morrowen::TerrainView view =
+            morrowen::TerrainStore::Process().Refresh(MORROWEN_RUNTIME_DIR);
+        const CTerrain profile(tx, rx, 1.333, 1.2968, 15, 8, view);
+        CGTOPO30 heights(view);
+        benchmark::DoNotOptimize(heights.GetHeight(tx.GetLatitude(), tx.GetLongitude(), true));
+        benchmark::DoNotOptimize(heights.GetHeight(rx.GetLatitude(), rx.GetLongitude(), true));
+        benchmark::DoNotOptimize(profile.losLine.data());
+    }
+}
+BENCHMARK(DefaultExampleProfile)->Unit(benchmark::kMicrosecond);
+
+void Refresh(benchmark::State& state) {
+    const std::string dir = TileDir(state);
+    if (dir.empty()) {
+        state.SkipWithError("runtime tiles missing");
+        return;
+    }
+    for (auto _ : state) {
+        const morrowen::TerrainView view = morrowen::TerrainStore::Process().Refresh(dir);
+        benchmark::DoNotOptimize(view.AvailableCount());
+    }
+}
+BENCHMARK(Refresh)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void MapRaster(benchmark::State& state) {
     const std::string dir = TileDir(state);

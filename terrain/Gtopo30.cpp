@@ -1,177 +1,12 @@
 #include "terrain/Gtopo30.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <new>
-#include <system_error>
-#include <utility>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-const std::array<TerrainTile, TileCount> TileCatalogue = {{
-    {"UKMAP", 48, 62, -12, 6},         {"EUModified", 37.5, 70, -20, 20},
-    {"W020N90", 40, 90, -20, 20},      {"W180N90", 40, 90, -180, -140},
-    {"W140N90", 40, 90, -140, -100},   {"W100N90", 40, 90, -100, -60},
-    {"W060N90", 40, 90, -60, -20},     {"E020N90", 40, 90, 20, 60},
-    {"E060N90", 40, 90, 60, 100},      {"E100N90", 40, 90, 100, 140},
-    {"E140N90", 40, 90, 140, 180},     {"W180N40", -10, 40, -180, -140},
-    {"W140N40", -10, 40, -140, -100},  {"W100N40", -10, 40, -100, -60},
-    {"W060N40", -10, 40, -60, -20},    {"W020N40", -10, 40, -20, 20},
-    {"E020N40", -10, 40, 20, 60},      {"E060N40", -10, 40, 60, 100},
-    {"E100N40", -10, 40, 100, 140},    {"E140N40", -10, 40, 140, 180},
-    {"W180S10", -60, -10, -180, -140}, {"W140S10", -60, -10, -140, -100},
-    {"W100S10", -60, -10, -100, -60},  {"W060S10", -60, -10, -60, -20},
-    {"W020S10", -60, -10, -20, 20},    {"E020S10", -60, -10, 20, 60},
-    {"E060S10", -60, -10, 60, 100},    {"E100S10", -60, -10, 100, 140},
-    {"E140S10", -60, -10, 140, 180},   {"W180S60", -90, -60, -180, -120},
-    {"W120S60", -90, -60, -120, -60},  {"W060S60", -90, -60, -60, 0},
-    {"W000S60", -90, -60, 0, 60},      {"E060S60", -90, -60, 60, 120},
-    {"E120S60", -90, -60, 120, 180},
-}};
-
-TileHeaderError::TileHeaderError(const std::string& file, const std::string& key,
-                                 const std::string& word, const std::string& problem)
-    : std::runtime_error(file + ": " + key + " is " + problem + ": '" + word + "'") {}
-
-namespace {
-
-// Opens a tile file read-only. O_NONBLOCK keeps a FIFO without a writer (or a device)
-// from stalling the lookup; it makes no difference to regular files.
-int OpenReadOnly(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool IsBlank(int ch) {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
-
-// Reads a header file as white-space separated words. A word longer than MaxWordChars keeps
-// its first MaxWordChars characters (no key or number is that long).
-class WordReader {
-public:
-    static constexpr std::size_t MaxWordChars = 256;
-
-    explicit WordReader(int fd) : fd(fd) {}
-
-    // The next word; false at the end of the file (or when the file cannot be read).
-    bool Next(std::string& word) {
-        word.clear();
-        int ch;
-        do {
-            ch = Get();
-            if (ch < 0) {
-                return false;
-            }
-        } while (IsBlank(ch));
-        while (ch >= 0 && !IsBlank(ch)) {
-            if (word.size() < MaxWordChars) {
-                word.push_back(static_cast<char>(ch));
-            }
-            ch = Get();
-        }
-        return true;
-    }
-
-private:
-    int Get() {
-        if (pos == len) {
-            ssize_t got;
-            do {
-                got = ::read(fd, buffer, sizeof buffer);
-            } while (got < 0 && errno == EINTR);
-            if (got <= 0) {
-                return -1;
-            }
-            pos = 0;
-            len = static_cast<std::size_t>(got);
-        }
-        return static_cast<unsigned char>(buffer[pos++]);
-    }
-
-    int fd;
-    char buffer[4096];
-    std::size_t pos = 0;
-    std::size_t len = 0;
-};
-
-// A leading '+' is accepted before a digit or a point; from_chars refuses it.
-const char* SkipPlus(const std::string& word) {
-    const char* first = word.data();
-    if (word.size() > 1 && word[0] == '+' && word[1] != '-' && word[1] != '+') {
-        ++first;
-    }
-    return first;
-}
-
-// Decimal integer within the 32-bit range; anything else (a fraction, an exponent, trailing
-// characters) is not a number.
-int ParseInt(const std::string& word, const std::string& file, const std::string& key) {
-    const char* first = SkipPlus(word);
-    const char* last = word.data() + word.size();
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ptr == last && ec == std::errc::result_out_of_range) {
-        throw TileHeaderError(file, key, word, "out of range");
-    }
-    if (ptr != last || ec != std::errc() || first == last) {
-        throw TileHeaderError(file, key, word, "not a number");
-    }
-    return value;
-}
-
-// Decimal number with a point as the decimal separator, whatever the process locale.
-double ParseReal(const std::string& word, const std::string& file, const std::string& key) {
-    const char* first = SkipPlus(word);
-    const char* last = word.data() + word.size();
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ptr == last && ec == std::errc::result_out_of_range) {
-        throw TileHeaderError(file, key, word, "out of range");
-    }
-    if (ptr != last || ec != std::errc() || first == last) {
-        throw TileHeaderError(file, key, word, "not a number");
-    }
-    return value;
-}
-
-} // namespace
-
-CGTOPO30::CGTOPO30(std::string directory) : directory(std::move(directory)) {
-    ScanTiles();
-}
-
-CGTOPO30::~CGTOPO30() {
-    CloseDem();
-}
-
-std::string CGTOPO30::TilePath(int t, const char* extension) const {
-    return directory + "/" + TileCatalogue[static_cast<std::size_t>(t)].name + extension;
-}
-
-void CGTOPO30::ScanTiles() {
+CGTOPO30::CGTOPO30(const morrowen::TerrainView& view) : view(view) {
     for (int t = 0; t < TileCount; ++t) {
-        bool found = false;
-        const int hdr = OpenReadOnly(TilePath(t, ".HDR"));
-        if (hdr >= 0) {
-            ::close(hdr);
-            const int dem = OpenReadOnly(TilePath(t, ".DEM"));
-            if (dem >= 0) {
-                ::close(dem);
-                found = true;
-            }
-        }
-        available[static_cast<std::size_t>(t)] = found;
-        if (found) {
+        if (view.IsAvailable(t)) {
             availableBounds[static_cast<std::size_t>(availableCount)] =
                 TileCatalogue[static_cast<std::size_t>(t)];
             availableIndex[static_cast<std::size_t>(availableCount)] = t;
@@ -180,8 +15,13 @@ void CGTOPO30::ScanTiles() {
     }
 }
 
+CGTOPO30::CGTOPO30(const std::string& directory)
+    : CGTOPO30(morrowen::TerrainStore::Process().Refresh(directory)) {}
+
+CGTOPO30::~CGTOPO30() = default;
+
 bool CGTOPO30::IsAvailable(int t) const {
-    return t >= 0 && t < TileCount && available[static_cast<std::size_t>(t)];
+    return view.IsAvailable(t);
 }
 
 bool CGTOPO30::NormaliseLatLon(double& lat, double& lon) {
@@ -230,104 +70,6 @@ void CGTOPO30::SwapBytes(unsigned char* buffer, int size) {
     return -1;
 }
 
-bool CGTOPO30::ReadHeader(const std::string& path) {
-    const int fd = OpenReadOnly(path);
-    if (fd < 0) {
-        return false;
-    }
-    // Parsed into copies, so that a bad number leaves the source as it was.
-    int newRows = rows, newCols = cols, newRowBytes = rowBytes, newNoData = noData;
-    double newUlx = ulx, newUly = uly, newXdim = xdim, newYdim = ydim;
-    try {
-        WordReader reader(fd);
-        std::string key, value;
-        while (reader.Next(key)) {
-            if (!reader.Next(value)) {
-                value.clear(); // a key at the very end has an empty value
-            }
-            if (key == "NROWS") {
-                newRows = ParseInt(value, path, key);
-            } else if (key == "NCOLS") {
-                newCols = ParseInt(value, path, key);
-            } else if (key == "TOTALROWBYTES") {
-                newRowBytes = ParseInt(value, path, key);
-            } else if (key == "NODATA") {
-                newNoData = ParseInt(value, path, key);
-            } else if (key == "ULXMAP") {
-                newUlx = ParseReal(value, path, key);
-            } else if (key == "ULYMAP") {
-                newUly = ParseReal(value, path, key);
-            } else if (key == "XDIM") {
-                newXdim = ParseReal(value, path, key);
-            } else if (key == "YDIM") {
-                newYdim = ParseReal(value, path, key);
-            }
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
-    rowCacheValid = false;
-    rows = newRows;
-    cols = newCols;
-    rowBytes = newRowBytes;
-    noData = newNoData;
-    ulx = newUlx;
-    uly = newUly;
-    xdim = newXdim;
-    ydim = newYdim;
-    return true;
-}
-
-bool CGTOPO30::OpenDem(const std::string& path) {
-    const int fd = OpenReadOnly(path);
-    if (fd < 0) {
-        return false;
-    }
-    demFile = fd;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size < 0) {
-        demSize = 0; // nothing can be read
-        return true;
-    }
-    demSize = static_cast<std::int64_t>(info.st_size);
-    if (S_ISREG(info.st_mode) && demSize > 0) {
-        void* map =
-            ::mmap(nullptr, static_cast<std::size_t>(demSize), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            demMap = static_cast<const unsigned char*>(map);
-            demMapSize = static_cast<std::size_t>(demSize);
-        }
-    }
-    return true;
-}
-
-void CGTOPO30::CloseDem() {
-    if (demMap != nullptr) {
-        ::munmap(const_cast<unsigned char*>(demMap), demMapSize);
-        demMap = nullptr;
-        demMapSize = 0;
-    }
-    if (demFile >= 0) {
-        ::close(demFile);
-        demFile = -1;
-    }
-    demSize = 0;
-}
-
-int CGTOPO30::ReadSampleFromFile(std::int64_t offset) const {
-    unsigned char sample[2] = {0, 0};
-    ssize_t got;
-    do {
-        got = ::pread(demFile, sample, 2, static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
-    if (got != 2) {
-        return 0;
-    }
-    return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
-}
-
 // The grid row of a latitude and the grid column of a longitude in the current tile, -1 when
 // outside the grid. The quotients are checked as doubles (NaN and infinities fail) before
 // they are truncated toward zero: a quotient in (-1, n) gives an index in 0 .. n-1.
@@ -346,18 +88,72 @@ int CGTOPO30::ReadSampleFromFile(std::int64_t offset) const {
     return cols > 0 && colQ > -1.0 && colQ < cols ? static_cast<int>(colQ) : -1;
 }
 
-// The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read
-// is checked against the file's real size, whatever the header claims).
-[[gnu::always_inline]] inline int CGTOPO30::SampleAt(int row, int col) const {
-    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
+// The block of the current tile's elevation file, from the blocks this source holds or the
+// store's cache.
+const morrowen::TileBlock& CGTOPO30::BlockAt(std::int64_t index) {
+    using morrowen::TileBlock;
+    if (index != recentIndex || currentId != recentTile) {
+        const HeldBlock* found = nullptr;
+        for (const HeldBlock& h : held) {
+            if (h.index == index && h.tile == currentId) {
+                found = &h;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            HeldBlock& slot = held[nextHeld++ % held.size()];
+            slot.block = current->Block(index);
+            slot.tile = currentId;
+            slot.index = index;
+            found = &slot;
+        }
+        recentBlock = found->block.get();
+        recentTile = found->tile;
+        recentIndex = found->index;
+        // The samples that lie whole in this block and within the file's size.
+        spanBytes = recentBlock->bytes;
+        spanStart = index * TileBlock::Bytes;
+        spanLast =
+            spanStart + std::min<std::int64_t>(recentBlock->validBytes, demSize - spanStart) - 2;
+    }
+    return *recentBlock;
+}
+
+// A sample that does not lie whole in the block read last (see SampleAt).
+int CGTOPO30::SampleOutsideSpan(std::int64_t offset) {
+    using morrowen::TileBlock;
     if (offset < 0 || offset > demSize - 2) {
         return 0;
     }
-    if (demMap == nullptr) {
-        return ReadSampleFromFile(offset);
+    const std::int64_t index = offset >> TileBlock::Shift;
+    const auto within = static_cast<int>(offset & (TileBlock::Bytes - 1));
+    const TileBlock& block = BlockAt(index);
+    if (within + 2 <= block.validBytes) {
+        return static_cast<std::int16_t>((block.bytes[within] << 8) | block.bytes[within + 1]);
     }
-    const unsigned char* sample = demMap + offset;
-    return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
+    // The last byte of a block and the first of the next: an odd row length.
+    if (within + 1 != TileBlock::Bytes || within >= block.validBytes) {
+        return 0;
+    }
+    const unsigned char high = block.bytes[within]; // before the next block may take its slot
+    const TileBlock& next = BlockAt(index + 1);
+    if (next.validBytes < 1) {
+        return 0;
+    }
+    return static_cast<std::int16_t>((high << 8) | next.bytes[0]);
+}
+
+// The big-endian sample of a grid node; 0 when it lies beyond the end of the file (every read
+// is checked against the file's size, whatever the header claims, and against what the
+// store could read of it: a file cut short after it was opened reads as ending there).
+// Most samples lie in the block read last.
+[[gnu::always_inline]] inline int CGTOPO30::SampleAt(int row, int col) {
+    const std::int64_t offset = std::int64_t{row} * rowBytes + 2 * std::int64_t{col};
+    if (offset >= spanStart && offset <= spanLast) {
+        const unsigned char* sample = spanBytes + (offset - spanStart);
+        return static_cast<std::int16_t>((sample[0] << 8) | sample[1]);
+    }
+    return SampleOutsideSpan(offset);
 }
 
 int CGTOPO30::ReadCell(double& lat, double& lon) {
@@ -371,16 +167,34 @@ int CGTOPO30::ReadCell(double& lat, double& lon) {
     return SampleAt(row, col);
 }
 
+// Makes catalogue entry t the current tile: its header values replace the source's (a key
+// it leaves out keeps the previous value). A bad number in its header leaves the source as
+// it was and throws.
 bool CGTOPO30::SwitchTile(int t) {
-    if (!ReadHeader(TilePath(t, ".HDR"))) {
+    const morrowen::LoadedTile* tile = view.Tile(t);
+    if (tile == nullptr) {
         return false;
     }
-    CloseDem();
-    currentTile = -1;
-    if (!OpenDem(TilePath(t, ".DEM"))) {
-        return false;
+    if (tile->HeaderError()) {
+        throw *tile->HeaderError();
     }
+    const morrowen::TileHeader& header = tile->Header();
+    rows = header.rows.value_or(rows);
+    cols = header.cols.value_or(cols);
+    rowBytes = header.rowBytes.value_or(rowBytes);
+    noData = header.noData.value_or(noData);
+    ulx = header.ulx.value_or(ulx);
+    uly = header.uly.value_or(uly);
+    xdim = header.xdim.value_or(xdim);
+    ydim = header.ydim.value_or(ydim);
+    rowCacheValid = false;
+    current = tile;
+    currentId = tile->Id();
+    demSize = tile->DemBytes();
     currentTile = t;
+    spanStart = 0;
+    spanLast = -1;
+    recentIndex = -1;
     return true;
 }
 

@@ -1,38 +1,14 @@
 #pragma once
 
+#include "terrain/TerrainStore.h"
+#include "terrain/TileCatalogue.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
-
-// One entry of the fixed tile catalogue: the base name of the tile's two files
-// (NAME.HDR and NAME.DEM) and the area it is searched for, in degrees.
-struct TerrainTile {
-    const char* name;
-    double latMin;
-    double latMax;
-    double lonMin;
-    double lonMax;
-};
-
-constexpr int TileCount = 35;
-
-// The tiles in search order: the two regional tiles first, then the 33 tiles of the
-// 30-arc-second global set. Where several present tiles cover a point, the first wins.
-extern const std::array<TerrainTile, TileCount> TileCatalogue;
-
-// A tile header value that is not a number. The message is one sentence naming the file,
-// the key and the word, for instance "./UKMAP.HDR: NROWS is not a number: 'abc'"; an
-// integer key whose value is a whole number beyond the 32-bit range gives
-// "./UKMAP.HDR: NROWS is out of range: '99999999999'". This is the only exception that
-// leaves the terrain code.
-class TileHeaderError : public std::runtime_error {
-public:
-    TileHeaderError(const std::string& file, const std::string& key, const std::string& word,
-                    const std::string& problem);
-};
 
 // Outcome of CGTOPO30::FillRaster.
 //   Success        the grid holds rows x cols heights (a top-left height of 0 m included)
@@ -46,16 +22,23 @@ enum class RasterStatus { Success, NoGrid, MemoryFailure };
 // NAME.HDR of key/value words and a headerless big-endian signed 16-bit grid NAME.DEM, found
 // in one directory. Heights are whole metres above sea level.
 //
-// Each source opens its files afresh (construction only checks which tiles exist) and keeps
-// at most one elevation file open, mapped into memory; every sample read is bounds-checked
-// against the file's real size. Not copyable.
+// A source is a view on the process's terrain store (TerrainStore.h): the tiles are those of
+// the refresh its view comes from, their headers read once by the store and their samples
+// read through the store's block cache. The source itself keeps what a lookup needs from
+// one tile to the next: the tile it reads from ("current"), the header values it last took
+// (a key that a tile's header leaves out keeps the value of the previous one), and the few
+// blocks it read last. Every sample read is checked against the elevation file's size. Not
+// copyable; one thread at a time (sources on other threads share the store, not a source).
 class CGTOPO30 {
 public:
     // Largest raster FillRaster builds: 2^28 heights (512 MiB).
     static constexpr std::int64_t MaxRasterCells = std::int64_t{1} << 28;
 
-    // directory: where the tile files lie; "." is the current working directory.
-    explicit CGTOPO30(std::string directory = ".");
+    // The tiles of view, as its refresh found them: no file system work.
+    explicit CGTOPO30(const morrowen::TerrainView& view);
+    // directory: where the tile files lie; "." is the current working directory. The same as
+    // CGTOPO30(TerrainStore::Process().Refresh(directory)).
+    explicit CGTOPO30(const std::string& directory = ".");
     CGTOPO30(const CGTOPO30&) = delete;
     CGTOPO30& operator=(const CGTOPO30&) = delete;
     virtual ~CGTOPO30();
@@ -90,9 +73,11 @@ public:
     std::int16_t GridAt(int r, int c) const;
     const std::vector<std::int16_t>& Grid() const { return grid; }
 
-    // True when both files of catalogue entry t could be opened at construction.
+    // True when both files of catalogue entry t were present, regular and readable at the
+    // view's refresh.
     bool IsAvailable(int t) const;
-    const std::string& Directory() const { return directory; }
+    const std::string& Directory() const { return view.Directory(); }
+    const morrowen::TerrainView& View() const { return view; }
 
     // Folds a point into latitude -90..90 and longitude -180..180 (the loops "while lat > 90:
     // lat = 180 - lat, lon -= 180", the same below -90, then whole turns of longitude).
@@ -103,23 +88,19 @@ public:
     static void SwapBytes(unsigned char* buffer, int size);
 
 private:
-    void ScanTiles();
     int SelectTile(double lat, double lon) const;
     int ReadTileHeight(double& lat, double& lon);
     int NearestHeight(double lat, double lon);
-    bool ReadHeader(const std::string& path);
     int ReadCell(double& lat, double& lon);
     int RowOf(double lat);
     int ColOf(double lon) const;
-    int SampleAt(int row, int col) const;
+    int SampleAt(int row, int col);
+    int SampleOutsideSpan(std::int64_t offset);
+    const morrowen::TileBlock& BlockAt(std::int64_t index);
     bool SwitchTile(int t);
-    bool OpenDem(const std::string& path);
-    void CloseDem();
-    int ReadSampleFromFile(std::int64_t offset) const;
-    std::string TilePath(int t, const char* extension) const;
 
     std::vector<std::int16_t> grid;
-    std::string directory;
+    morrowen::TerrainView view;
     int currentTile = -1;
     int rowBytes = 0;
     int rows = 0;
@@ -130,19 +111,32 @@ private:
     double uly = 0;
     double xdim = 0;
     double ydim = 0;
-    // The open elevation file: descriptor, its mapping (nullptr when it could not be mapped;
-    // samples are then read with pread) and its size in bytes.
-    int demFile = -1;
-    const unsigned char* demMap = nullptr;
-    std::size_t demMapSize = 0;
+    // The tile of currentTile, its cache key and the size of its elevation file in bytes.
+    const morrowen::LoadedTile* current = nullptr;
+    std::uint64_t currentId = 0;
     std::int64_t demSize = 0;
+    // The blocks read last (tile 0: none yet), taken in turn.
+    struct HeldBlock {
+        std::uint64_t tile = 0;
+        std::int64_t index = -1;
+        std::shared_ptr<const morrowen::TileBlock> block;
+    };
+    std::array<HeldBlock, 4> held{};
+    unsigned nextHeld = 0;
+    // The one of them read last, and the offsets spanStart .. spanLast of the samples that
+    // lie whole in it (none while spanLast < spanStart), its bytes from spanBytes on.
+    const morrowen::TileBlock* recentBlock = nullptr;
+    std::uint64_t recentTile = 0;
+    std::int64_t recentIndex = -1;
+    const unsigned char* spanBytes = nullptr;
+    std::int64_t spanStart = 0;
+    std::int64_t spanLast = -1;
     // Grid row (-1: outside the grid) of the last latitude read, for the header it was
     // computed with: a raster row, or a profile's corner pair, asks for the same latitude
     // many times in a row.
     bool rowCacheValid = false;
     double rowCacheLat = 0;
     int rowCacheRow = -1;
-    std::array<bool, TileCount> available{};
     // The available tiles in catalogue order: their catalogue entries and indices.
     std::array<TerrainTile, TileCount> availableBounds{};
     std::array<int, TileCount> availableIndex{};

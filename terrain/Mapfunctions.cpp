@@ -225,9 +225,15 @@ MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double 
 
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const std::string& directory) {
+    return BuildTerrainMap(latA, lonA, latB, lonB, width, height,
+                           morrowen::TerrainStore::Process().Refresh(directory));
+}
+
+TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
+                           int height, const morrowen::TerrainView& terrain) {
     TerrainMap map;
     map.window = MapWindowFor(latA, lonA, latB, lonB, width, height);
-    CGTOPO30 source(directory);
+    CGTOPO30 source(terrain);
     // Nearest nodes, unless the window had to be widened round a short path: its pixels are
     // then far smaller than the tiles' cells, and interpolation shows the slopes between them.
     const RasterStatus raster = source.FillRaster(map.window.west, map.window.south, width, height,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terrain/TerrainStore.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,7 +109,10 @@ struct TerrainMap {
     std::vector<std::uint32_t> pixels; // width x height displayed colours when Painted
 };
 
-// The whole map stage: window, raster from the tiles in directory, painting.
+// The whole map stage: window, raster from the tiles of terrain, painting.
 // Throws TileHeaderError for a tile header with a bad number.
+TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
+                           int height, const morrowen::TerrainView& terrain);
+// The same over the tiles in directory, refreshed now.
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const std::string& directory = ".");

@@ -62,22 +62,42 @@ CTerrain::SampleSpacing CTerrain::SpacingFor(double pathKm) {
     if (!(pathKm >= 0) || pathKm > MaxPathKm) {
         return result;
     }
-    while (pathKm / result.spacingKm > MaxSamples) {
-        result.spacingKm += 0.25;
+    const double s = [pathKm] {
+        double spacing = 0.25;
+        while (pathKm / spacing > MaxSpacings) {
+            spacing += 0.25;
+        }
+        return spacing;
+    }();
+    // The samples i x s below pathKm, counted exactly (i x s is exact for these i and s):
+    // the quotient's ceiling, corrected where its rounding put it one out.
+    int below = ToInt(std::ceil(pathKm / s));
+    while (below > 0 && (below - 1) * s >= pathKm) {
+        --below;
     }
-    result.count = std::min(ToInt(std::floor(pathKm / result.spacingKm)), int{MaxSamples});
+    while (below < MaxSpacings && below * s < pathKm) {
+        ++below;
+    }
+    // At most MaxSpacings even where pathKm / s rounds down to MaxSpacings from above it.
+    result.spacingKm = s;
+    result.count = std::min(below, int{MaxSpacings}) + 1;
     return result;
 }
 
 CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
                    int txMast, int rxMast, const std::string& directory)
+    : CTerrain(tx, rx, kFactor, frequencyGHz, txMast, rxMast,
+               morrowen::TerrainStore::Process().Refresh(directory)) {}
+
+CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+                   int txMast, int rxMast, const morrowen::TerrainView& terrain)
     : bulge(MaxSamples, 0), height(MaxSamples, 0), distance(MaxSamples, 0.0),
       hullIndex(MaxSamples, -1), fresnel(MaxSamples, 0), losLine(MaxSamples, 0), kFactor(kFactor),
       frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
     NoHeight txGround = NoHeight::None;
     NoHeight rxGround = NoHeight::None;
     {
-        CGTOPO30 sites(directory);
+        CGTOPO30 sites(terrain);
         const auto ground = [&sites](const CLocator& site, NoHeight& kind) {
             const int g = sites.GetHeight(site.GetLatitude(), site.GetLongitude(), true);
             kind = KindOf(g, sites);
@@ -86,15 +106,16 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
         txTop = ClampedSum(txMast, ground(txLocation, txGround));
         rxTop = ClampedSum(rxMast, ground(rxLocation, rxGround));
     }
-    SampleProfile(directory, txGround, rxGround);
+    SampleProfile(terrain, txGround, rxGround);
     hullCount = BuildLosLine();
 }
 
 CTerrain::~CTerrain() = default;
 
-void CTerrain::SampleProfile(const std::string& directory, NoHeight txGround, NoHeight rxGround) {
+void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround,
+                             NoHeight rxGround) {
     maxHeight = 0;
-    CGTOPO30 samples(directory);
+    CGTOPO30 samples(terrain);
     double pathKm = 0;
     double azimuthDeg = 0;
     path.GetDistanceAzimuth(pathKm, azimuthDeg);
@@ -103,24 +124,27 @@ void CTerrain::SampleProfile(const std::string& directory, NoHeight txGround, No
     const double radiusKm = EarthRadiusKm * kFactor;
     const double half = pathKm / 2;
     const double c0 = ArcTerm(radiusKm, half);
+    const morrowen::PathSampler points(path, txLocation);
 
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        distance[k] = i * spacing.spacingKm;
+        // The samples lie i x s from the transmitter; the last, the receiver, at the end of
+        // the path, whatever the spacing (on a path of 0 km it is the only sample).
+        distance[k] = i < n - 1 ? i * spacing.spacingKm : pathKm;
         const double d = distance[k];
         NoHeight kind = NoHeight::None;
-        if (i == 0) {
-            height[k] = txTop;
-            bulge[k] = 0;
-            kind = txGround;
-        } else if (i == n - 1) {
+        if (i == n - 1) { // the receiver, also the only sample of a path of no length
             height[k] = rxTop;
             bulge[k] = 0;
             kind = rxGround;
+        } else if (i == 0) {
+            height[k] = txTop;
+            bulge[k] = 0;
+            kind = txGround;
         } else {
             double lat = 0;
             double lon = 0;
-            path.PointAlongPath(d, lat, lon);
+            points.PointAlongPath(d, lat, lon);
             const int h = samples.GetHeight(lat, lon, true);
             bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
             // Sea and areas without data lie at sea level, and are counted.
@@ -135,55 +159,133 @@ void CTerrain::SampleProfile(const std::string& directory, NoHeight txGround, No
     midBulge = ToInt(pathKm * pathKm * 125 / radiusKm);
 }
 
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+// Degrees and radians as CPath converts them, to the last bit.
+double ToRadians(double degrees) {
+    return degrees * (1.0 / 180) * Pi;
+}
+
+double ToDegrees(double radians) {
+    return radians * (1 / Pi) * 180;
+}
+
+} // namespace
+
+morrowen::PathSampler::PathSampler(const CPath& path, const CLocator& from)
+    : lat1(ToRadians(from.GetLatitude())), lon1(ToRadians(from.GetLongitude())),
+      sinLat1(std::sin(lat1)), cosLat1(std::cos(lat1)) {
+    double pathKm = 0;
+    double bearingDeg = 0;
+    path.GetDistanceAzimuth(pathKm, bearingDeg);
+    cosBearing = std::cos(ToRadians(bearingDeg));
+    east = bearingDeg >= 0 && bearingDeg < 180;
+}
+
+// The point at a distance on the initial bearing, as CPath::PointAtBearing computes it,
+// operation for operation.
+void morrowen::PathSampler::PointAlongPath(double distanceKm, double& latDeg,
+                                           double& lonDeg) const {
+    const double d = distanceKm / EarthRadiusKm;
+    const double cosD = std::cos(d);
+    const double sinD = std::sin(d);
+    const double phi =
+        std::asin(std::clamp(sinLat1 * cosD + cosLat1 * sinD * cosBearing, -1.0, 1.0));
+    const double x = (cosD - sinLat1 * std::sin(phi)) / (cosLat1 * std::cos(phi));
+    const double dLambda = std::acos(std::clamp(x, -1.0, 1.0));
+    latDeg = ToDegrees(phi);
+    lonDeg = ToDegrees(east ? lon1 + dLambda : lon1 - dLambda);
+    if (lonDeg > 180 || lonDeg < -180) {
+        lonDeg = std::remainder(lonDeg, 360.0);
+    }
+}
+
 int CTerrain::BuildLosLine() {
-    const int n = sampleCount;
+    const auto n = static_cast<std::size_t>(sampleCount);
+    return morrowen::StringRay(std::span(distance).first(n), std::span(height).first(n),
+                               std::span(bulge).first(n), frequency, kFactor, hullIndex, losLine,
+                               fresnel);
+}
+
+namespace {
+
+// True when a x b > c x d, exactly, for finite a, b, c, d whose products neither overflow
+// nor come near the smallest doubles. A rounded product never falls below the rounded
+// value of a smaller exact product, so two rounded products that differ are in the exact
+// order; when they are equal, their rounding errors (exact by a fused multiply-add) decide.
+bool ProductGreater(double a, double b, double c, double d) {
+    const double p = a * b;
+    const double q = c * d;
+    if (p != q) {
+        return p > q;
+    }
+    return std::fma(a, b, -p) > std::fma(c, d, -q);
+}
+
+} // namespace
+
+int morrowen::StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
+                        std::span<const int> bulgeM, double frequencyGHz, double kFactor,
+                        std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel) {
+    const auto n = static_cast<int>(distanceKm.size());
     const auto at = [](int i) { return static_cast<std::size_t>(i); };
+    const auto elevation = [&](int k) {
+        return static_cast<double>(heightM[at(k)]) + bulgeM[at(k)];
+    };
     int count = 0;
     if (n >= 2) {
-        // The taut line from the transmitter top to the receiver top over the bulged terrain:
-        // from each hull point, the next is the sample seen at the highest elevation angle
-        // (the nearest among equals).
-        int prev = 0;
-        double ref = txTop;
-        do {
-            double best = -9999;
-            int next = n - 1;
-            for (int k = prev + 1; k < n; ++k) {
-                const double e = static_cast<double>(height[at(k)]) + bulge[at(k)];
-                const double x = (distance[at(k)] - distance[at(prev)]) * 1000;
-                const double angle = std::atan2(e - ref, x);
-                if (angle > best) {
-                    best = angle;
-                    next = k;
+        // Hull points: the upper convex hull of the bulged profile, in one pass (a monotone
+        // chain). The sample seen from the last hull point at the highest angle is the next
+        // hull point; the chain drops a point b (after a) as soon as a later sample c is seen
+        // from a at a strictly higher angle than b, that is
+        //   (e_c - e_a) x_ab > (e_b - e_a) x_ac   (x_ab = (distance[b] - distance[a]) x 1000 m),
+        // and keeps it when c lies on the line from a through b, so that collinear samples
+        // all become hull points, the nearest first, as the nearest wins among equal angles.
+        // The comparison is exact, where angles computed with atan2 round.
+        std::vector<int> chain;
+        chain.reserve(at(n));
+        chain.push_back(0);
+        for (int c = 1; c < n; ++c) {
+            const double ec = elevation(c);
+            while (chain.size() >= 2) {
+                const int a = chain[chain.size() - 2];
+                const int b = chain.back();
+                const double ea = elevation(a);
+                const double xab = (distanceKm[at(b)] - distanceKm[at(a)]) * 1000;
+                const double xac = (distanceKm[at(c)] - distanceKm[at(a)]) * 1000;
+                if (!ProductGreater(ec - ea, xab, elevation(b) - ea, xac)) {
+                    break;
                 }
+                chain.pop_back();
             }
-            hullIndex[at(count)] = next;
-            ++count;
-            prev = next;
-            ref = static_cast<double>(height[at(next)]) + bulge[at(next)];
-        } while (prev != n - 1);
+            chain.push_back(c);
+        }
+        count = static_cast<int>(chain.size()) - 1;
+        std::copy(chain.begin() + 1, chain.end(), hullIndex.begin());
 
         // Ray height and first Fresnel radius, hull segment by hull segment.
-        const double lambda = WavelengthMetreGHz / frequency; // m
+        const double lambda = WavelengthMetreGHz / frequencyGHz; // m
         const double curvature = 2 * kFactor * EarthRadiusKm;
         int a = 0;
         for (int h = 0; h < count; ++h) {
             const int b = hullIndex[at(h)];
-            const double L = (distance[at(b)] - distance[at(a)]) * 1000;
-            const double rise = static_cast<double>(height[at(b)]) - height[at(a)];
+            const double L = (distanceKm[at(b)] - distanceKm[at(a)]) * 1000;
+            const double rise = static_cast<double>(heightM[at(b)]) - heightM[at(a)];
             for (int k = a; k < b; ++k) {
-                const double x = (distance[at(k)] - distance[at(a)]) * 1000;
+                const double x = (distanceKm[at(k)] - distanceKm[at(a)]) * 1000;
                 fresnel[at(k)] = x > 0 && x < L
                                      ? ToInt(std::floor(std::sqrt(lambda * x * (L - x) / L) + 0.5))
                                      : 0;
-                losLine[at(k)] = ToInt(std::trunc(height[at(a)] + x * rise / L -
+                losLine[at(k)] = ToInt(std::trunc(heightM[at(a)] + x * rise / L -
                                                   0.001 * x * (L - x) / curvature + 0.5));
             }
             a = b;
         }
     }
     if (n >= 1) {
-        losLine[at(n - 1)] = height[at(n - 1)];
+        losLine[at(n - 1)] = heightM[at(n - 1)];
         fresnel[at(n - 1)] = 0;
     }
     return count;

@@ -2,7 +2,9 @@
 
 #include "geo/Locator.h"
 #include "geo/Path.h"
+#include "terrain/TerrainStore.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,17 @@ class CGTOPO30;
 // Missing terrain (no-data or outside, at a sample or at a site) counts as 0 m.
 class CTerrain {
 public:
-    // Capacity of every array, whatever the path length.
-    static constexpr int MaxSamples = 2000;
+    // Most spacings along a path, and the capacity of every array, whatever the path length:
+    // a sample at each spacing and one more at the receiver.
+    static constexpr int MaxSpacings = 2000;
+    static constexpr int MaxSamples = MaxSpacings + 1;
 
     // Sample spacing (km) and sample count of a path of pathKm: 0.25 km, grown in steps of
-    // 0.25 km while pathKm / spacing exceeds MaxSamples; count = floor(pathKm / spacing).
-    // A length that is negative, not a number or beyond a million km gives no samples.
+    // 0.25 km while pathKm / spacing exceeds MaxSpacings. The samples lie at i x spacing for
+    // every i >= 0 with i x spacing < pathKm, and one more, the receiver, at pathKm itself:
+    // count = ceil(pathKm / spacing) + 1, so at least 2 for any path longer than 0 and 1 for
+    // a path of 0 km. A length that is negative, not a number or beyond a million km gives
+    // no samples.
     struct SampleSpacing {
         double spacingKm;
         int count;
@@ -31,8 +38,12 @@ public:
 
     // tx, rx: valid locations. kFactor: effective earth-radius factor (0.1 .. 10000 in the
     // window). frequencyGHz: radio frequency. txMast, rxMast: antenna heights above ground, m.
-    // directory: where the terrain tiles lie ("." the working directory).
+    // terrain: the tiles to read, as a refresh of the terrain store found them.
     // Throws TileHeaderError when a tile header holds a bad number.
+    CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
+             int txMast, int rxMast, const morrowen::TerrainView& terrain);
+    // directory: where the terrain tiles lie ("." the working directory); the same as the
+    // constructor above with TerrainStore::Process().Refresh(directory).
     CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
              int txMast, int rxMast, const std::string& directory = ".");
     CTerrain(const CTerrain&) = delete;
@@ -42,7 +53,7 @@ public:
     // Only the first sampleCount entries have meaning (the first hullCount of hullIndex).
     std::vector<int> bulge;       // earth bulge above the chord between the sites, m
     std::vector<int> height;      // [0] txTop, [n-1] rxTop, terrain between, m above sea
-    std::vector<double> distance; // from the transmitter, km: i x spacing
+    std::vector<double> distance; // from the transmitter, km: i x spacing, the last the path
     std::vector<int> hullIndex;   // sample indices of the hull points; -1 past the last
     std::vector<int> fresnel;     // first Fresnel radius of the hull segment, m
     std::vector<int> losLine;     // ray height with the bulge taken out, m
@@ -66,6 +77,40 @@ public:
 private:
     enum class NoHeight { None, Sea, Missing };
     static NoHeight KindOf(int height, const CGTOPO30& source);
-    void SampleProfile(const std::string& directory, NoHeight txGround, NoHeight rxGround);
+    void SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround, NoHeight rxGround);
     int BuildLosLine();
 };
+
+namespace morrowen {
+
+// The points along a great-circle path exactly as CPath::PointAlongPath gives them, with
+// what depends on the path alone (the start's sine and cosine, the bearing's cosine)
+// computed once rather than for every point.
+class PathSampler {
+public:
+    // path: built from `from` (its start).
+    PathSampler(const CPath& path, const CLocator& from);
+    // The point (degrees) distanceKm from the start along the path.
+    void PointAlongPath(double distanceKm, double& latDeg, double& lonDeg) const;
+
+private:
+    double lat1;
+    double lon1;
+    double sinLat1;
+    double cosLat1;
+    double cosBearing;
+    bool east;
+};
+
+// The radio ray of a profile of n = distanceKm.size() samples, as CTerrain strings it: the
+// hull points (the taut line from the first sample's top to the last one's over the
+// profile with the bulge added, each next point the one seen from the last at the highest
+// elevation angle, the nearest among equals), then the ray height with the bulge taken out
+// and the first Fresnel radius of each hull segment. Writes hullIndex[0 .. count-1],
+// losLine[0 .. n-1] and fresnel[0 .. n-1] and returns count (0 for fewer than two samples).
+// distanceKm strictly increasing from 0; bulgeM[0] = 0; every span at least n long.
+int StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
+              std::span<const int> bulgeM, double frequencyGHz, double kFactor,
+              std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel);
+
+} // namespace morrowen

@@ -198,22 +198,24 @@ TEST_F(CalculateTest, StartUpOverTheRegionalTiles) {
     // 53 N 2.2 W to 51.5 N 1.2 W by hand: haversine 180.3 km; initial bearing
     // atan2(sin 1 cos 51.5, cos 53 sin 51.5 - sin 53 cos 51.5 cos 1) = 157.4 deg, back 338.2.
     EXPECT_EQ(f.PathLength->text(), "DX = 180.3 km  az = 157/338 deg");
-    // 180.3 km / 0.25 km: 721 samples and the header.
+    // 180.35 km: a sample every 0.25 km up to 180.25 km (722), the receiver at 180.35 km,
+    // and the header.
     const QStringList profile = Lines(f.Profile);
-    ASSERT_EQ(profile.size(), 722);
+    ASSERT_EQ(profile.size(), 724);
     EXPECT_EQ(profile.front(), "Range Height");
     EXPECT_TRUE(profile[1].startsWith("0.00   "));
-    EXPECT_TRUE(profile.back().startsWith("180.00   "));
+    EXPECT_TRUE(profile.back().startsWith("180.35   "));
     for (Chart::SeriesId s : {f.Series1, f.Series2, f.Series8, f.Series9, f.Series10}) {
-        EXPECT_EQ(f.Chart1->PointCount(s), 721);
+        EXPECT_EQ(f.Chart1->PointCount(s), 723);
     }
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), "Height (m)");
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (km)");
     EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
     EXPECT_FALSE(f.Chart1->IsAxisAutomatic(Chart::Axis::Left, true));
-    // The profile's ends stand in from the plot's edges: 2 % of 180 km at each end.
-    EXPECT_NEAR(f.Chart1->AxisMinimum(Chart::Axis::Bottom), -0.02 * 180, 1e-9);
-    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Bottom), 180 + 0.02 * 180, 1e-9);
+    // The profile's ends stand in from the plot's edges: 2 % of the path's 180.3477 km at
+    // each end (the receiver's sample lies at the path's true length).
+    EXPECT_NEAR(f.Chart1->AxisMinimum(Chart::Axis::Bottom), -0.02 * 180.3477, 1e-5);
+    EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Bottom), 1.02 * 180.3477, 1e-4);
     // The prediction's ends are labelled, and its curves stand in from the plot's edges.
     EXPECT_EQ(f.Chart2->BottomLabels().front(), "0.001");
     EXPECT_EQ(f.Chart2->BottomLabels().back(), "50");
@@ -293,18 +295,18 @@ TEST_F(CalculateTest, UnitsAndFlatEarth) {
     const Case cases[] = {
         // 1.5 x (115 + 148)
         {false, false, "TX ASL 100 m", "RX ASL 1 m", "DX = 100.5 km  az = 89/271 deg", "Height (m)",
-         "Range (km)", 394.5, "0.00   115", "100.00   9", 100, 148},
+         "Range (km)", 394.5, "0.00   115", "100.49   9", 100, 148},
         // 1.5 x 115
         {false, true, "TX ASL 100 m", "RX ASL 1 m", "DX = 100.5 km  az = 89/271 deg", "Height (m)",
-         "Range (km)", 172.5, "0.00   115", "100.00   9", 100, 0},
+         "Range (km)", 172.5, "0.00   115", "100.49   9", 100, 0},
         // 4.9 x (115 + 148); 115 x 3.28084 + 0.5 = 377.8; 9 x 3.28084 + 0.5 = 30.0;
-        // 100 km = 62.14 miles; 100 m = 328.084 ft.
+        // 100.489 km = 62.44 miles; 100 m = 328.084 ft.
         {true, false, "TX ASL 328 ft", "RX ASL 3 ft", "DX = 62.4 miles  az = 89/271 deg",
-         "Height (ft)", "Range (miles)", 1288.7, "0.00   377    0", "62.14   30    0", 328.584,
+         "Height (ft)", "Range (miles)", 1288.7, "0.00   377    0", "62.44   30    0", 328.584,
          148 * 3.28084 + 0.5},
         // 4.9 x 115; the bulge column stays (0 at both ends).
         {true, true, "TX ASL 328 ft", "RX ASL 3 ft", "DX = 62.4 miles  az = 89/271 deg",
-         "Height (ft)", "Range (miles)", 563.5, "0.00   377    0", "62.14   30    0", 328.584, 0.5},
+         "Height (ft)", "Range (miles)", 563.5, "0.00   377    0", "62.44   30    0", 328.584, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -322,7 +324,8 @@ TEST_F(CalculateTest, UnitsAndFlatEarth) {
         EXPECT_EQ(f.Chart1->AxisMinimum(Chart::Axis::Left), 0);
         EXPECT_NEAR(f.Chart1->AxisMaximum(Chart::Axis::Left), c.leftMax, 1e-9);
         const QStringList profile = Lines(f.Profile);
-        ASSERT_EQ(profile.size(), 402);
+        // Every 0.25 km up to 100.25 km (402 samples), then the receiver at the path's end.
+        ASSERT_EQ(profile.size(), 404);
         // The imperial table has all its headings: range, height and bulge.
         EXPECT_EQ(profile[0], c.imperial ? "Range Height Bulge" : "Range Height");
         EXPECT_EQ(profile[1], c.firstLine);
@@ -333,10 +336,13 @@ TEST_F(CalculateTest, UnitsAndFlatEarth) {
         }
         const QList<QPointF> terrain = f.Chart1->Points(f.Series1);
         const QList<QPointF> bulge = f.Chart1->Points(f.Series2);
-        ASSERT_EQ(terrain.size(), 401);
-        ASSERT_EQ(bulge.size(), 401);
+        ASSERT_EQ(terrain.size(), 403);
+        ASSERT_EQ(bulge.size(), 403);
         EXPECT_DOUBLE_EQ(terrain.front().y(), c.firstTerrain);
-        EXPECT_DOUBLE_EQ(terrain.back().x(), c.imperial ? 100 * 0.6213881811967936 : 100);
+        // The receiver at the path's end: 1.5 degrees of longitude at 53 N on 6378.16 km,
+        // 2 x 6378.16 x asin(cos 53 x sin 0.75) = 100.489 km.
+        const double pathKm = 100.48914481601233;
+        EXPECT_DOUBLE_EQ(terrain.back().x(), c.imperial ? pathKm * 0.6213881811967936 : pathKm);
         // Sample 200 lies at 50 km, next to mid-path (50.24 km): its bulge is within a metre
         // of midBulge.
         EXPECT_NEAR(bulge[200].y(), c.midBulge, c.imperial ? 3.3 : 1.0);
@@ -507,8 +513,8 @@ TEST_F(CalculateTest, SavingBothTables) {
     const QByteArray profile = ReadFile(profileFile);
     EXPECT_EQ(profile, expectedBytes(Lines(f.Profile)));
     EXPECT_TRUE(profile.startsWith("Range Height\r\n0.00   115\r\n"));
-    EXPECT_TRUE(profile.endsWith("\r\n100.00   9\r\n\n"));
-    EXPECT_EQ(profile.count("\r\n"), 402);
+    EXPECT_TRUE(profile.endsWith("\r\n100.49   9\r\n\n"));
+    EXPECT_EQ(profile.count("\r\n"), 404);
 
     // The prediction, twice to the same name: the second file replaces a longer first one.
     const QString predictionFile = out.filePath("452.dat");
@@ -721,10 +727,10 @@ TEST_F(CalculateTest, NoTilesAtAll) {
     // Ground 0 everywhere: the table holds the bare masts at the ends and 0 between, the
     // terrain lies on the earth bulge.
     const QStringList profile = Lines(f.Profile);
-    ASSERT_EQ(profile.size(), 722);
+    ASSERT_EQ(profile.size(), 724);
     EXPECT_EQ(profile[1], "0.00   15");
     EXPECT_EQ(profile[2], "0.25   0");
-    EXPECT_EQ(profile.back(), "180.00   8");
+    EXPECT_EQ(profile.back(), "180.35   8");
     EXPECT_EQ(f.Chart1->Points(f.Series1), f.Chart1->Points(f.Series2));
     // The map: black where no tile is, with the white path line.
     const QImage map = f.MapImage->Image();
@@ -842,7 +848,7 @@ TEST_F(CalculateTest, DrawingSwitchesRedrawTheShownResults) {
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Left), "Height (ft)");
     EXPECT_EQ(f.Chart1->AxisTitle(Chart::Axis::Bottom), "Range (miles)");
     const QStringList profile = Lines(f.Profile);
-    ASSERT_EQ(profile.size(), 402);
+    ASSERT_EQ(profile.size(), 404);
     EXPECT_EQ(profile[0], "Range Height Bulge");
     EXPECT_EQ(profile[1], "0.00   377    0"); // 115 m of the shown path, in feet
     EXPECT_TRUE(f.ResultsStale());            // still not the TX in the field

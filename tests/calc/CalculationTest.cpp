@@ -530,7 +530,8 @@ TEST(Calculation, FlatTileRun) {
     TempDir dir;
     WriteTile(dir.path);
     // Due south from 53 N to 52.91 N along 1.5 W: 0.09 degrees of arc on 6378.16 km is
-    // 10.019 km, so 40 samples 0.25 km apart, the last at 9.75 km; the ground is 100 m.
+    // 10.019 km, so 41 samples 0.25 km apart up to 10 km and the receiver at 10.019 km; the
+    // ground is 100 m.
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
     request.mapWidth = 10;
@@ -542,10 +543,11 @@ TEST(Calculation, FlatTileRun) {
 
     ASSERT_TRUE(result.profile.has_value());
     const ProfileStage& profile = *result.profile;
-    ASSERT_EQ(profile.tableLines.size(), 41u);
+    ASSERT_EQ(profile.tableLines.size(), 43u);
     EXPECT_EQ(profile.tableLines[1], "0.00   115"); // 100 m + 15 m mast
     EXPECT_EQ(profile.tableLines[2], "0.25   100");
-    EXPECT_EQ(profile.tableLines[40], "9.75   108"); // 100 m + 8 m mast
+    EXPECT_EQ(profile.tableLines[41], "10.00   100");
+    EXPECT_EQ(profile.tableLines[42], "10.02   108"); // 100 m + 8 m mast
     EXPECT_EQ(profile.series[TerrainSeries].points.front().y, 100);
     EXPECT_EQ(profile.series[TerrainSeries].points.back().y, 100);
     EXPECT_EQ(profile.data.spacingKm, 0.25);
@@ -583,7 +585,7 @@ TEST(Calculation, FlatTileRun) {
     EXPECT_FALSE(map.hasSea);
     EXPECT_FALSE(map.hasNoData);
     // Every sample on land.
-    EXPECT_EQ(profile.terrain.samples, 40);
+    EXPECT_EQ(profile.terrain.samples, 42); // 0 .. 10 km 0.25 km apart and the receiver
     EXPECT_EQ(profile.terrain.sea, 0);
     EXPECT_EQ(profile.terrain.missing, 0);
     EXPECT_TRUE(profile.terrain.tilesFound);
@@ -599,10 +601,11 @@ TEST(Calculation, FlatTileRun) {
 }
 
 // Missing terrain counts as 0 m, but the run says how much is missing. Over the synthetic
-// tile (top row 54 N), due north along 1.75 W from 53 N to 56 N (333.96 km, 1335 samples
-// 0.00224578 degrees apart): a point up to one cell (0.5 degrees) north of the top row still
-// snaps to it, and up to 55 N the lower corner of its cell lies on that row, so samples 0 ..
-// 890 (890.56 x 0.00224578 = 2 degrees) find a node; the other 444 (33.26 %) have no data.
+// tile (top row 54 N), due north along 1.75 W from 53 N to 56 N (333.96 km: 1336 samples
+// 0.00224578 degrees apart, then the receiver, 1337 in all): a point up to one cell (0.5
+// degrees) north of the top row still snaps to it, and up to 55 N the lower corner of its
+// cell lies on that row, so samples 0 .. 890 (890.56 x 0.00224578 = 2 degrees) find a node;
+// the other 446 (33.36 %) have no data.
 // Of the 891, those more than sqrt(0.5^2 + 0.5^2 - 0.25^2) = 0.6614 degrees north of the top
 // row (from 54.6614 N: sample 739.8 x 0.00224578 = 1.6614 degrees, so 740 .. 890) are too
 // far from its nodes to take any weight, and the lookup gives the no-data value: 151 counted
@@ -619,12 +622,12 @@ TEST(Calculation, TerrainCoverageAndItsWarning) {
         std::string warning;
     };
     const Case cases[] = {
-        {"off the tile's north edge", "53N 1.75W", "56N 1.75W", true, 1335, 151, 444,
+        {"off the tile's north edge", "53N 1.75W", "56N 1.75W", true, 1337, 151, 446,
          "No terrain data for 33 % of the path"},
         // 0.5 degrees along 53 N over the 1 m block into the sea (1 E .. 2 E): land and sea
         // only, so no warning.
-        {"into the sea", "53N 0.5E", "53N 1.5E", true, 267, 0, 0, ""},
-        {"no tile at all", "53N 1.75W", "56N 1.75W", false, 1335, 0, 1335,
+        {"into the sea", "53N 0.5E", "53N 1.5E", true, 269, 0, 0, ""},
+        {"no tile at all", "53N 1.75W", "56N 1.75W", false, 1337, 0, 1337,
          "No terrain tiles in '" + (dir.path / "empty").string() + "': every height counts as 0 m"},
     };
     fs::create_directories(dir.path / "empty");

@@ -297,13 +297,13 @@ TEST(CommandLine, MissingTerrainIsSaid) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     json doc = json::parse(outcome.out);
-    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 721, "sea": 0, "missing": 721})"));
+    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 723, "sea": 0, "missing": 723})"));
     outcome = RunCli({"batch", batch, "--terrain-dir", empty, "--no-terrain"}, dir.path);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
 
-    // Due north along 1.75 W from 53 N to 56 N off the tile's top row (54 N): 444 of the
-    // 1335 samples find no tile (33 %), 151 take the no-data value (see the Calculate run's
+    // Due north along 1.75 W from 53 N to 56 N off the tile's top row (54 N): 446 of the
+    // 1337 samples find no tile (33 %), 151 take the no-data value (see the Calculate run's
     // test for the count by hand).
     const std::vector<std::string> offTile = {"link",      "--tx",          "53N 1.75W", "--rx",
                                               "56N 1.75W", "--terrain-dir", tiles};
@@ -313,7 +313,7 @@ TEST(CommandLine, MissingTerrainIsSaid) {
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, warning);
     doc = json::parse(outcome.out);
-    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 1335, "sea": 151, "missing": 444})"));
+    EXPECT_EQ(doc["terrain"], json::parse(R"({"samples": 1337, "sea": 151, "missing": 446})"));
     outcome = RunCli(offTile, dir.path);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, warning);
@@ -422,14 +422,14 @@ TEST(CommandLine, LinkOverTheRegionalTiles) {
     EXPECT_EQ(outcome.err, "");
     const json doc = json::parse(outcome.out);
 
-    // About 180 km at 157 degrees, back 338 (the description's example path, reversed):
-    // 721 samples 0.25 km apart.
+    // About 180 km at 157 degrees, back 338 (the window's example path, reversed): 722
+    // samples 0.25 km apart up to 180.25 km and the receiver at 180.35 km.
     EXPECT_EQ(doc["labels"]["path_length"], "DX = 180.3 km  az = 157/338 deg");
     EXPECT_NEAR(doc["path"]["distance_km"].get<double>(), 180.35, 0.01);
-    EXPECT_EQ(doc["profile"]["sample_count"], 721);
+    EXPECT_EQ(doc["profile"]["sample_count"], 723);
     EXPECT_EQ(doc["profile"]["spacing_km"], 0.25);
-    EXPECT_EQ(doc["profile"]["height_m"].size(), 721u);
-    EXPECT_EQ(doc["profile_lines"].size(), 722u);
+    EXPECT_EQ(doc["profile"]["height_m"].size(), 723u);
+    EXPECT_EQ(doc["profile_lines"].size(), 724u);
     EXPECT_EQ(doc["profile_lines"][0], "Range Height");
     EXPECT_EQ(doc["inputs"]["frequency_ghz"], 1.2968);
     // 20 dBi at both ends: 40 dB above the constant 184.6 dB.
@@ -662,12 +662,12 @@ TEST(CommandLine, APredictionThatCannotBeMadeSaysSo) {
         std::string line; // a line that standard output holds
         std::string message;
     };
+    const std::string one = (dir.path / "one.csv").string();
+    WriteText(one, "0,100\n");
     const Case cases[] = {
-        // 0.003 degrees of latitude on 6378.16 km: 0.334 km, one sample 0.25 km apart.
-        {{"link", "--tx", "53N 1.5W", "--rx", "53.003N 1.5W", "--terrain-dir", tiles},
-         "Problem in 452 Calculation",
-         "no prediction can be made over a path of 0.33 km: the profile needs two samples "
-         "0.25 km apart"},
+        {{"predict", "--profile-in", one, "--lat", "52", "--prediction-out", saved},
+         header,
+         "no prediction can be made: '" + one + "' holds one point, and a path needs two"},
         {{"predict", "--profile-in", empty, "--lat", "52", "--prediction-out", saved},
          header,
          "no prediction can be made: '" + empty + "' holds no points"},
@@ -684,16 +684,17 @@ TEST(CommandLine, APredictionThatCannotBeMadeSaysSo) {
 
     const Outcome document = RunCli(Plus(cases[0].args, {"--json"}), dir.path);
     EXPECT_EQ(document.status, 1);
-    EXPECT_EQ(json::parse(document.out)["labels"]["median_loss"], "------ dB");
+    EXPECT_EQ(json::parse(document.out)["prediction"]["path_class_name"], "Failed");
+    EXPECT_TRUE(json::parse(document.out)["prediction"]["total_db"].is_null());
 
     // In a batch such a row is a failed row.
     const std::string links = (dir.path / "links.csv").string();
-    WriteText(links, "tx,rx\n53N 1.5W,53.003N 1.5W\n53N 1.5W,52.5N 1.5W\n");
+    WriteText(links, "tx,rx\n53N 1.5W,53N 1.5W\n53N 1.5W,52.5N 1.5W\n");
     const Outcome batch = RunCli({"batch", links, "--terrain-dir", tiles}, dir.path);
     EXPECT_EQ(batch.status, 1);
     ASSERT_EQ(Lines(batch.out).size(), 2u);
-    EXPECT_EQ(Lines(batch.out)[0], "row 1: error: no prediction can be made over a path of "
-                                   "0.33 km: the profile needs two samples 0.25 km apart");
+    EXPECT_EQ(Lines(batch.out)[0], "row 1: error: the TX and RX locations are one place: there "
+                                   "is no path to calculate");
     EXPECT_EQ(batch.err, "morrowen-cli: 1 of 2 rows failed\n");
 }
 
@@ -746,8 +747,8 @@ TEST(CommandLine, HostileFiles) {
         {"quoted line break", true,
          "tx,rx\n\"XY,\r\nZ\",52.1N 1W\n\"52N 1W\",\"52.1N 1W\"\nXYZ,52N 1W\n", 1,
          "row 1: error: the TX location 'XY,\\r\\nZ' is not a valid degrees location\n"
-         "row 2: DX = 11.1 km  az = 0/180 deg; Free Space Path with Sub-diffraction; MPL 123 "
-         "dB (margin 101.5 dB); Gas Loss = 0.1 dB\n"
+         "row 2: DX = 11.1 km  az = 0/180 deg; Free Space Path with Sub-diffraction; MPL 124 "
+         "dB (margin 100.7 dB); Gas Loss = 0.1 dB\n"
          "row 3: error: the TX location 'XYZ' is not a valid degrees location\n",
          "2 of 3 rows failed"},
         {"a quote that is never closed", true, "tx,rx\n52N 1W,\"52.1N 1W\n52N 1W,52.1N 1W\n", 1,

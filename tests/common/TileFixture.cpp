@@ -1,4 +1,4 @@
-#include "TileFixture.h"
+#include "tests/common/TileFixture.h"
 
 #include "terrain/Gtopo30.h"
 
@@ -61,12 +61,21 @@ std::string HeaderText(const TileGrid& grid, bool withNoData) {
     return out.str();
 }
 
+void WriteTile(const std::string& folder, const std::string& name, const TileGrid& grid,
+               bool withNoData) {
+    WriteFile(folder + "/" + name + ".HDR", HeaderText(grid, withNoData));
+    WriteFile(folder + "/" + name + ".DEM", BigEndian(grid.samples));
+}
+
 void WriteTile(const TempDir& dir, const std::string& name, const TileGrid& grid, bool withNoData) {
-    WriteFile(dir.File(name + ".HDR"), HeaderText(grid, withNoData));
-    WriteFile(dir.File(name + ".DEM"), BigEndian(grid.samples));
+    WriteTile(dir.Path(), name, grid, withNoData);
 }
 
 void WriteConstantTile(const TempDir& dir, int t, std::int16_t value) {
+    WriteConstantTile(dir.Path(), t, value);
+}
+
+void WriteConstantTile(const std::string& folder, int t, std::int16_t value) {
     const TerrainTile& tile = TileCatalogue[static_cast<std::size_t>(t)];
     TileGrid grid;
     grid.rows = 2;
@@ -76,5 +85,5 @@ void WriteConstantTile(const TempDir& dir, int t, std::int16_t value) {
     grid.ulx = tile.lonMin + grid.xdim / 2;
     grid.uly = tile.latMax - grid.ydim / 2;
     grid.samples.assign(4, value);
-    WriteTile(dir, tile.name, grid);
+    WriteTile(folder, tile.name, grid);
 }

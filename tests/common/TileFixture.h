@@ -39,8 +39,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string BigEndian(const std::vector<std::int16_t>& samples);
 // A header in the usual layout for grid (with or without its NODATA line).
 std::string HeaderText(const TileGrid& grid, bool withNoData = true);
-// NAME.HDR and NAME.DEM for grid in dir.
+// NAME.HDR and NAME.DEM for grid in dir (a TempDir or any folder).
+void WriteTile(const std::string& folder, const std::string& name, const TileGrid& grid,
+               bool withNoData = true);
 void WriteTile(const TempDir& dir, const std::string& name, const TileGrid& grid,
                bool withNoData = true);
 // A 2 x 2 grid of one value that covers catalogue entry t exactly.
+void WriteConstantTile(const std::string& folder, int t, std::int16_t value);
 void WriteConstantTile(const TempDir& dir, int t, std::int16_t value);

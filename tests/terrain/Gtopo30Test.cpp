@@ -373,25 +373,28 @@ TEST(CGTOPO30, HostileTilesGiveOutsideOrZero) {
     }
 }
 
+// A source reads the tiles of its refresh: files that vanish afterwards are still served
+// (the store has read the header and holds the elevation file open); the next source sees
+// the folder as it is then.
 TEST(CGTOPO30, TileFilesVanishingAfterConstruction) {
     TempDir dir;
     WriteConstantTile(dir, 0, 1); // UKMAP
     WriteConstantTile(dir, 1, 2); // EUModified
     CGTOPO30 source(dir.Path());
     ASSERT_EQ(source.GetHeight(57, -4, false), 1);
-    // EUModified's header is gone: outside, and UKMAP stays current.
     std::remove(dir.File("EUModified.HDR").c_str());
-    EXPECT_EQ(source.GetHeight(40, 15, false), Outside);
-    std::remove(dir.File("UKMAP.HDR").c_str()); // no need to read it again
+    std::remove(dir.File("UKMAP.DEM").c_str());
+    EXPECT_EQ(source.GetHeight(40, 15, false), 2);
     EXPECT_EQ(source.GetHeight(57, -4, false), 1);
 
-    WriteConstantTile(dir, 1, 2);
-    CGTOPO30 second(dir.Path()); // UKMAP unavailable now, EUModified complete again
+    WriteConstantTile(dir, 1, 3);
+    CGTOPO30 second(dir.Path()); // UKMAP incomplete now, EUModified complete again
     ASSERT_FALSE(second.IsAvailable(0));
     std::remove(dir.File("EUModified.DEM").c_str());
-    EXPECT_EQ(second.GetHeight(57, -4, false), Outside); // header read, elevation file gone
-    WriteConstantTile(dir, 1, 3);
-    EXPECT_EQ(second.GetHeight(57, -4, false), 3); // no tile was current: read afresh
+    EXPECT_EQ(second.GetHeight(57, -4, false), 3);
+    CGTOPO30 third(dir.Path());
+    EXPECT_FALSE(third.IsAvailable(1));
+    EXPECT_EQ(third.GetHeight(57, -4, false), Outside);
 }
 
 TEST(CGTOPO30, FillRasterRefusesBadSizes) {

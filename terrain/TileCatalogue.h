@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+// One entry of the fixed tile catalogue: the base name of the tile's two files
+// (NAME.HDR and NAME.DEM) and the area it is searched for, in degrees.
+struct TerrainTile {
+    const char* name;
+    double latMin;
+    double latMax;
+    double lonMin;
+    double lonMax;
+};
+
+constexpr int TileCount = 35;
+
+// The tiles in search order: the two regional tiles first, then the 33 tiles of the
+// 30-arc-second global set. Where several present tiles cover a point, the first wins.
+extern const std::array<TerrainTile, TileCount> TileCatalogue;
+
+// A tile header value that is not a number. The message is one sentence naming the file,
+// the key and the word, for instance "./UKMAP.HDR: NROWS is not a number: 'abc'"; an
+// integer key whose value is a whole number beyond the 32-bit range gives
+// "./UKMAP.HDR: NROWS is out of range: '99999999999'". This is the only exception that
+// leaves the terrain code.
+class TileHeaderError : public std::runtime_error {
+public:
+    TileHeaderError(const std::string& file, const std::string& key, const std::string& word,
+                    const std::string& problem);
+};

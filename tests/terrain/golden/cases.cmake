@@ -1,0 +1,43 @@
+# Command lines of the output check (check-outputs.cmake), run from runtime/ over the two
+# regional tiles. Each case names its run and gives the arguments of morrowen-cli; a "link"
+# case is run twice, once for its text with --profile-out and --prediction-out and once with
+# --json. The cases cover sea, the borders between UKMAP and EUModified (its east, south and
+# north edges), the area beyond both tiles, every sample spacing from 0.25 km to 2 km, short
+# links, the three location formats and the options that change the tables.
+set(GOLDEN_CASES
+  "default|link|--tx|53.0 N 2.2 W|--rx|51.5N 1.2 W"
+  "default-imperial-flat|link|--tx|53.0 N 2.2 W|--rx|51.5N 1.2 W|--imperial|--flat-earth"
+  "default-k0.5-10ghz|link|--tx|53.0 N 2.2 W|--rx|51.5N 1.2 W|--k|0.5|--freq|10"
+  "default-k10000-masts0|link|--tx|53.0 N 2.2 W|--rx|51.5N 1.2 W|--k|10000|--tx-mast|0|--rx-mast|0"
+  "irish-sea|link|--tx|53.8N 5.5W|--rx|53.6N 4.9W"
+  "channel|link|--tx|50.70N 1.30W|--rx|49.65N 1.60W|--tx-mast|30|--rx-mast|30"
+  "uk-eu-east|link|--tx|52.3N 4.8E|--rx|52.5N 7.5E"
+  "uk-eu-south|link|--tx|49.5N 2.0E|--rx|46.5N 2.5E"
+  "uk-eu-north|link|--tx|61.0N 5.5E|--rx|63.0N 8.0E"
+  "atlantic-west|link|--tx|53.0N 10.0W|--rx|53.5N 15.0W"
+  "highlands|link|--tx|57.0N 5.5W|--rx|56.5N 3.0W"
+  "alps|link|--tx|46.0N 6.0E|--rx|47.0N 11.0E|--freq|7.5"
+  "long-498km|link|--tx|55.8N 3.0W|--rx|52.0N 1.0 E"
+  "long-608km|link|--tx|57.5N 4.5W|--rx|53.0N 1.0E"
+  "long-1220km|link|--tx|60.0N 5.0W|--rx|50.0N 10.0E"
+  "long-to-outside|link|--tx|45.0N 5.0E|--rx|33.0N 10.0E"
+  "very-long|link|--tx|69.0N 19.0W|--rx|38.0N 19.0E|--k|0.1"
+  "ngr-1.4km|link|--format|ngr|--tx|SU550880|--rx|SU560890|--tx-mast|30|--rx-mast|30"
+  "deg-4.99km|link|--tx|52.0 N 1.0 W|--rx|52.0448263 N 1.0 W"
+  "deg-0.3km|link|--tx|52.0 N 1.0 W|--rx|52.0026949 N 1.0 W"
+  "loc|link|--format|loc|--tx|IO83QL|--rx|IO91WM"
+  "height-scotland|height|57|-4"
+  "height-irish-sea|height|53.8|-5.5"
+  "height-uk-corner|height|61.99|5.99"
+  "height-uk-east-edge|height|55|6"
+  "height-uk-east-land|height|51.0|6.0"
+  "height-uk-north-land|height|62.0|7.0"
+  "height-eu-west-land|height|43.0|-8.0"
+  "height-uk-south-edge|height|48|0"
+  "height-eu-south-edge|height|37.5|0"
+  "height-outside|height|37.49|0"
+  "height-eu-north|height|70|0"
+  "height-nowhere|height|0|0"
+  "height-peak|height|53.123|-1.567"
+  "height-alps|height|46.5|8.0"
+)
