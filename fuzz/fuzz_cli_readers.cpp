@@ -148,7 +148,10 @@ void Batch(const std::string& file, bool json) {
     options.threads = 1;
     StringOutput out;
     bool started = false;
-    const BatchEnd end = RunBatch(options, out, [&started] { started = true; });
+    const BatchEnd end = RunBatch(options, out, [&started] {
+        started = true;
+        return std::string();
+    });
     const int status = end.status;
     FuzzCheck(status == ExitOk || status == ExitFailure || status == ExitBadInput,
               "a documented exit status");
