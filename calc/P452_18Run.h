@@ -33,7 +33,7 @@ inline constexpr std::array<NumericField, 5> P452_18Fields = {{
     {"N0_18", "n0", "N0 (N-units)", "Sea-level surface refractivity", "surface refractivity N0",
      "N-units", DefaultN0, 200, 500, 3, false, nullptr},
     {"PRESS", "pressure", "Pressure (hPa)", "Dry-air pressure, for the gaseous attenuation",
-     "pressure", "hPa", 1013.25, 100, 1100, 2, false, nullptr},
+     "pressure", "hPa", 1013.25, 100, 1100, 4, false, nullptr},
     {"TEMP", "temperature",
      "Temperature (\xC2\xB0"
      "C)",
