@@ -552,3 +552,11 @@ QList<QPointF> Chart::Points(SeriesId series) const {
 QList<QColor> Chart::PointColours(SeriesId series) const {
     return At(series).colours;
 }
+
+void Chart::SetTitle(const QString& title) {
+    chart()->setTitle(title);
+}
+
+QString Chart::Title() const {
+    return chart()->title();
+}

@@ -39,6 +39,8 @@ public:
     // and no legend.
     explicit Chart(const QString& title, QWidget* parent = nullptr);
     ~Chart() override;
+    void SetTitle(const QString& title);
+    QString Title() const;
 
     // An area filled from 0 up to its points in the colour of its points, without division
     // lines, with a line along its top (topLine, topLineWidth pixels). Before any point

@@ -563,7 +563,10 @@ void TMainForm::BuildInputPage() {
     grid->addWidget(GroupBox3, 0, 0);
     grid->addWidget(GroupBox4, 1, 0);
     grid->addWidget(GroupBox1, 0, 1);
-    grid->addWidget(GroupBox2, 1, 1);
+    auto* atmosphereColumn = new QVBoxLayout();
+    atmosphereColumn->addWidget(GroupBox2);
+    BuildMethodInputs(atmosphereColumn);
+    grid->addLayout(atmosphereColumn, 1, 1);
     grid->addLayout(calculateRow, 2, 0, 1, 2);
     grid->addWidget(MapPanel, 0, 2, 4, 1);
     grid->setColumnStretch(2, 1);
@@ -738,11 +741,12 @@ CalcInputs TMainForm::ReadInputs() const {
     inputs.metric = Metric->isChecked();
     inputs.flatEarth = FlatEarth->isChecked();
     inputs.showMechanisms = Mechanisms->isChecked();
+    ReadMethodInputs(inputs);
     return inputs;
 }
 
 bool TMainForm::CheckNumericFields() {
-    for (TNumEdit* edit : numericEdits_) {
+    for (TNumEdit* edit : CheckedEdits()) {
         if (edit->CheckValue()) {
             continue;
         }
@@ -763,7 +767,8 @@ bool TMainForm::CheckNumericFields() {
 
 void TMainForm::RunCalculate() {
     // A refused calculation leaves no results of earlier inputs beside the field's message.
-    const bool allPass = std::all_of(numericEdits_.begin(), numericEdits_.end(),
+    const std::vector<TNumEdit*> edits = CheckedEdits();
+    const bool allPass = std::all_of(edits.begin(), edits.end(),
                                      [](const TNumEdit* edit) { return edit->CheckValue(); });
     if (!allPass) {
         ClearProfile();
@@ -818,6 +823,8 @@ void TMainForm::ShowResult(const CalcResult& result, const CalcInputs& inputs) {
             }
             if (result.prediction) {
                 ShowPredictionStage(*result.prediction);
+                Chart2->SetTitle(result.p452_18 ? QStringLiteral("Path Prediction (ITU-R P.452-18)")
+                                                : QStringLiteral("Path Prediction"));
             } else {
                 ClearPrediction();
             }

@@ -21,10 +21,13 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QAction;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -224,6 +227,17 @@ public:
     QLabel* Label12 = nullptr;
     TNumEdit* WVD = nullptr;
 
+    // "Prediction Method" (app/MethodInputs.cpp): the method, and the inputs only P.452-18
+    // uses, enabled in that mode (N_O and WVD, the classic method's, in the other).
+    QGroupBox* GroupBox5 = nullptr;
+    QComboBox* Method = nullptr; // 0 classic, 1 P.452-18
+    QComboBox* POL = nullptr;    // 0 horizontal, 1 vertical
+    TNumEdit* DELTA_N = nullptr;
+    TNumEdit* N0_18 = nullptr;
+    TNumEdit* PRESS = nullptr;
+    TNumEdit* TEMP = nullptr;
+    // The method choice changed: fields enabled for it, the frequency's limits, stale.
+    void MethodChange();
     // "Profile"
     QFrame* Panel1 = nullptr;
     Chart* Chart1 = nullptr;
@@ -312,6 +326,12 @@ private:
     // A double click on a table: asks for the file through the dialog and writes every line;
     // a file that cannot be written is named in a message box with the reason.
     void SaveTable(SaveDialogState& dialog, const QListWidget* list);
+    // The method's group under "Atmospheric Parameters", its inputs into a record, and the
+    // numeric fields a Calculate checks (the method's own too in its mode).
+    void BuildMethodInputs(QBoxLayout* column);
+    void ReadMethodInputs(CalcInputs& inputs) const;
+    std::vector<TNumEdit*> CheckedEdits() const;
+    std::array<TNumEdit*, 4> methodEdits_{};
 
     std::array<TNumEdit*, NumericFields.size()> numericEdits_{};
     QButtonGroup* formatGroup_ = nullptr;

@@ -5,7 +5,24 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+// The prediction method of a run: the older edition of prediction/P452.h (the default), or
+// Recommendation ITU-R P.452-18 of prediction/p452_18 (calc/P452_18Run.h).
+enum class PredictionMethod { Classic, P452_18 };
+
+// The inputs that only the P.452-18 method uses. An empty deltaN or n0 is read from the ITU
+// maps of mapsDirectory at the path centre when a folder is given, else takes its default.
+struct P452_18Inputs {
+    std::optional<double> deltaN; // N-units/km
+    std::optional<double> n0;     // N-units
+    bool vertical = false;        // polarisation: horizontal unless set
+    double pressureHpa = 1013.25;
+    double temperatureC = 15;
+    std::string mapsDirectory; // folder of DN50.TXT and N050.TXT; empty: none
+    bool operator==(const P452_18Inputs&) const = default;
+};
 
 // The inputs of one calculation, read from the window's controls (or the command line)
 // when a handler starts. Metric values only; `metric` affects the display alone.
@@ -24,6 +41,8 @@ struct CalcInputs {
     bool metric = true;
     bool flatEarth = false;
     bool showMechanisms = false;
+    PredictionMethod method = PredictionMethod::Classic;
+    P452_18Inputs p452_18; // used by PredictionMethod::P452_18 only
     bool operator==(const CalcInputs&) const = default;
 };
 

@@ -87,13 +87,17 @@ ChartPoint Point(double x, double y, Rgb colour) {
 
 // The first input outside the window's limits, as its sentence; empty when all pass.
 std::string CheckInputs(const CalcInputs& inputs) {
+    const bool p452_18 = inputs.method == PredictionMethod::P452_18;
     for (const NumericField& field : NumericFields) {
+        if (p452_18 && field.member == &CalcInputs::frequency) {
+            continue; // the method's own limits, below
+        }
         std::string problem = CheckNumericField(field, inputs.*field.member);
         if (!problem.empty()) {
             return problem;
         }
     }
-    return {};
+    return p452_18 ? morrowen::CheckP452_18Inputs(inputs) : std::string();
 }
 
 ProfileData ProfileDataOf(const CTerrain& terrain) {
@@ -552,6 +556,16 @@ CalcResult RunCalculation(const CalcRequest& request) {
                 message = BitmapProblemText;
             }
             map = std::move(stage);
+        }
+
+        if (inputs.method == PredictionMethod::P452_18) {
+            result.p452_18 = morrowen::RunP452_18OverTerrain(terrain, inputs);
+            result.end = RunEnd::Completed;
+            result.message = std::move(message);
+            result.profile = std::move(profile);
+            result.map = std::move(map);
+            result.prediction = MakeP452_18Stage(*result.p452_18, inputs);
+            return result;
         }
 
         // Prediction stage, then the gas loss over the path length.

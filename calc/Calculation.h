@@ -10,6 +10,7 @@
 // several threads at once (each builds its own terrain sources).
 
 #include "calc/CalcInputs.h"
+#include "calc/P452_18Run.h"
 #include "prediction/P452.h"
 
 #include <array>
@@ -247,6 +248,9 @@ struct CalcResult {
     std::optional<ProfileStage> profile;       // present unless the run ended before it
     std::optional<MapStage> map;               // present when the map stage ran and went on
     std::optional<PredictionStage> prediction; // present when Completed
+    // With PredictionMethod::P452_18, present when Completed: what the method used and gave
+    // (prediction is then made from it). Never set for the classic method.
+    std::optional<morrowen::P452_18Result> p452_18;
 };
 
 // One Calculate run. Stages that did not run are empty optionals: the window clears what

@@ -73,8 +73,17 @@ BatchRow MakeRow(const CsvReader& reader, const CsvRecord& record,
         row.error = where + " has " + std::to_string(record.cellCount) +
                     " cells where the header has " + std::to_string(columns.size());
     } else {
+        // The method first: the limits of the other inputs depend on it.
+        for (std::size_t c = 0; c < columns.size() && c < record.cells.size(); ++c) {
+            if (columns[c] == "method" && !record.cells[c].empty()) {
+                row.error = SetLinkInput(row.inputs, columns[c], record.cells[c]);
+            }
+        }
         for (std::size_t c = 0; c < columns.size() && row.error.empty(); ++c) {
             const bool given = c < record.cells.size() && !record.cells[c].empty();
+            if (given && columns[c] == "method") {
+                continue;
+            }
             if (given) {
                 row.error = SetLinkInput(row.inputs, columns[c], record.cells[c]);
             } else if (columns[c] == "tx" || columns[c] == "rx") {

@@ -279,14 +279,55 @@ std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string&
     CsvReader reader(path);
     UserProfile profile;
     CsvRecord record;
+    std::size_t layout = 0; // cells of the first point: 2, or 4 or 5 (the ITU layout)
+    bool first = true;
     while (reader.Next(record)) {
         const std::string where = reader.Where(record);
         const std::string shown = QuotedForMessage(record.text);
+        const bool itu = record.cellCount >= 4 && record.cellCount <= 5 &&
+                         record.cells.size() == record.cellCount;
+        if (first && itu && !ParseNumber(record.cells[0])) {
+            first = false;
+            continue; // the header line of the ITU layout
+        }
+        first = false;
         std::optional<double> distance;
         std::optional<double> height;
-        if (record.cellCount == 2 && record.cells.size() == 2) {
+        std::optional<double> clutter;
+        int zone = 0;
+        if ((record.cellCount == 2 && record.cells.size() == 2) || itu) {
             distance = ParseNumber(record.cells[0]);
             height = ParseNumber(record.cells[1]);
+        }
+        if (layout == 0 && distance && height) {
+            layout = record.cellCount;
+        }
+        if (layout == 2 && record.cellCount != 2) {
+            distance.reset(); // two columns throughout: said as below
+        } else if (layout != 0 && record.cellCount != layout && !record.unclosedQuote) {
+            error = where + " has " + std::to_string(record.cellCount) +
+                    " cells where the first point has " + std::to_string(layout) + ": " + shown;
+            return std::nullopt;
+        }
+        if (itu && layout != 2 && distance && height) {
+            clutter = ParseNumber(record.cells[2]);
+            const auto code = [](const std::string& text) {
+                return text == "A1" || text == "1"   ? 1
+                       : text == "A2" || text == "2" ? 2
+                       : text == "B" || text == "3"  ? 3
+                                                     : 0;
+            };
+            zone = code(record.cells[3]);
+            if (record.cellCount == 5 && code(record.cells[4]) != zone) {
+                zone = 0;
+            }
+            if (!clutter || *clutter < 0 || *clutter > MaxClutterHeightM || zone == 0) {
+                error = where +
+                        " is not 'distance km, height m, clutter height m, zone' with a "
+                        "clutter height from 0 to " +
+                        Whole(MaxClutterHeightM) + " m and a zone A1, A2, B or 1, 2, 3: " + shown;
+                return std::nullopt;
+            }
         }
         if (record.unclosedQuote) {
             error = where + " has a quote that is not closed: " + shown;
@@ -323,6 +364,10 @@ std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string&
         }
         profile.distanceKm.push_back(*distance);
         profile.groundM.push_back(*height);
+        if (layout != 2) {
+            profile.clutterM.push_back(*clutter);
+            profile.zone.push_back(zone);
+        }
     }
     if (!reader.Error().empty()) {
         error = reader.Error();

@@ -95,7 +95,14 @@ std::string QuotedForMessage(const std::string& text);
 struct UserProfile {
     std::vector<double> distanceKm;
     std::vector<double> groundM;
+    // The ITU layout only (empty for two columns): representative clutter height, m, and the
+    // radio-climatic zone, 1 coastal land (A1), 2 inland (A2), 3 sea (B).
+    std::vector<double> clutterM;
+    std::vector<int> zone;
 };
+
+// The largest representative clutter height of a profile point, m.
+inline constexpr double MaxClutterHeightM = 1000;
 
 // Limits of a profile that a real path can have: ground from the shore of the Dead Sea
 // (about -430 m) to the highest summit (8849 m) with a margin, and at most half of the
@@ -108,7 +115,10 @@ double MaxProfileLengthKm(); // pi x EarthRadiusKm = 20037.6 km
 inline constexpr std::size_t MaxProfilePoints = 1000000;
 
 // Reads a profile file ("-": standard input): one point a record, "distance km, ground
-// height m", the first point at 0 km (the transmitter) and every later one farther along,
+// height m", or in the ITU layout "distance km, height m, clutter height m, zone" with the
+// zone as A1, A2, B or 1, 2, 3, and optionally a fifth cell, the zone's code again (a
+// first record that is not a point, the ITU files' header, is skipped); every record has
+// the layout of the first. The first point at 0 km (the transmitter) and every later one farther along,
 // no farther than MaxProfileLengthKm, heights from MinProfileHeightM to MaxProfileHeightM;
 // skipped lines as above (write a header line as a comment). On failure returns an empty
 // optional and sets `error` to a sentence naming the file and, for a bad record, its line,

@@ -1,6 +1,7 @@
 #include "cli/Inputs.h"
 
 #include "cli/Csv.h"
+#include "cli/Method.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,7 +79,7 @@ std::optional<bool> ParseFlag(const std::string& text) {
 
 bool IsLinkInputName(const std::string& name) {
     return name == "tx" || name == "rx" || name == "format" || name == "imperial" ||
-           name == "flat-earth" || FindNumericField(name) != nullptr;
+           name == "flat-earth" || FindNumericField(name) != nullptr || IsMethodInputName(name);
 }
 
 std::string SetLinkInput(CalcInputs& inputs, const std::string& name, const std::string& text) {
@@ -103,7 +104,9 @@ std::string SetLinkInput(CalcInputs& inputs, const std::string& name, const std:
             inputs.flatEarth = *flag;
         }
     } else if (const NumericField* field = FindNumericField(name)) {
-        return SetNumericInput(inputs, *field, text);
+        return SetNumericForMethod(inputs, *field, text);
+    } else if (IsMethodInputName(name)) {
+        return SetMethodInput(inputs, name, text);
     } else {
         return "'" + name + "' is not an input of link";
     }

@@ -1,6 +1,7 @@
 #include "cli/Json.h"
 
 #include "cli/Inputs.h"
+#include "cli/Method.h"
 #include "geo/Path.h"
 
 #include <cmath>
@@ -158,7 +159,7 @@ Json LinkDocument(const LinkRun& run) {
              {"rx_height", run.rx.text}};
     doc["profile_lines"] = profile ? Json(profile->tableLines) : Json::array();
     doc["prediction_lines"] = stage ? Json(stage->tableLines) : Json::array();
-    return doc;
+    return run.result.p452_18 ? WithP452_18(doc, *run.result.p452_18) : doc;
 }
 
 Json ConvertDocument(CLocator location) {

@@ -2,6 +2,7 @@
 
 #include "calc/FormatFixed.h"
 #include "cli/Inputs.h"
+#include "cli/Method.h"
 
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
     LinkRun run;
@@ -44,6 +45,13 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         }
     }
     run.path = ComputePathSummary(inputs);
+    if (run.result.p452_18) {
+        if (std::string refusal = P452_18Refusal(*run.result.p452_18); !refusal.empty()) {
+            run.status = ExitBadInput;
+            run.error = std::move(refusal);
+            return run;
+        }
+    }
     if (run.result.prediction && run.result.prediction->pathClass == PathClass::Failed) {
         run.status = ExitFailure;
         run.predictionFailed = true;

@@ -8,6 +8,7 @@
 #include "cli/Inputs.h"
 #include "cli/Json.h"
 #include "cli/Link.h"
+#include "cli/Method.h"
 #include "cli/Output.h"
 #include "morrowen/Version.h"
 #include "terrain/Gtopo30.h"
@@ -77,7 +78,61 @@ struct NumericOptions {
     std::string Apply(CalcInputs& inputs) const {
         for (std::size_t i = 0; i < NumericFields.size(); ++i) {
             if (options[i] != nullptr && options[i]->count() > 0) {
-                std::string problem = SetNumericInput(inputs, NumericFields[i], texts[i]);
+                std::string problem = SetNumericForMethod(inputs, NumericFields[i], texts[i]);
+                if (!problem.empty()) {
+                    return problem;
+                }
+            }
+        }
+        return {};
+    }
+};
+
+// --method and the inputs only P.452-18 uses (cli/Method.h): the method is applied before
+// any other input, since the limits of the frequency and of N0 depend on it.
+struct MethodOptions {
+    std::string method = "classic";
+    static constexpr std::array<std::pair<const char*, const char*>, 5> Names = {{
+        {"delta-n", "N"},
+        {"itu-maps", "DIR"},
+        {"pol", "h|v"},
+        {"pressure", "HPA"},
+        {"temperature", "DEG_C"},
+    }};
+    std::array<std::string, Names.size()> texts;
+    std::array<CLI::Option*, Names.size()> options{};
+
+    void Add(CLI::App& command) {
+        command
+            .add_option("--method", method,
+                        "prediction method: classic (default; the older edition of ITU-R P.452 "
+                        "this program has always used, 0.7 to 30 GHz) or p452-18 (Recommendation "
+                        "ITU-R P.452-18 (10/2023), 0.1 to 50 GHz, with the inputs below; --n0 is "
+                        "then its N0, 200 to 500, and the method sets the "
+                        "water vapour density itself)")
+            ->type_name("METHOD");
+        const char* help[Names.size()] = {
+            "p452-18: refractivity lapse rate, N-units/km, 0 to 150 (default: from --itu-maps "
+            "at the path centre, else 45)",
+            "p452-18: folder of the ITU maps DN50.TXT and N050.TXT, read at the path centre "
+            "for delta-n and n0 not given (default: none; delta-n 45, n0 325)",
+            "p452-18: polarisation, horizontal (default) or vertical",
+            "p452-18: dry-air pressure, hPa, 100 to 1100 (default 1013.25)",
+            "p452-18: air temperature, deg C, -100 to 60 (default 15)"};
+        for (std::size_t i = 0; i < Names.size(); ++i) {
+            options[i] = command.add_option(std::string("--") + Names[i].first, texts[i], help[i])
+                             ->type_name(Names[i].second);
+        }
+    }
+
+    std::string ApplyMethod(CalcInputs& inputs) const {
+        return SetMethodInput(inputs, "method", method);
+    }
+
+    std::string Apply(CalcInputs& inputs) const {
+        for (std::size_t i = 0; i < Names.size(); ++i) {
+            if (options[i]->count() > 0) {
+                std::string problem = SetMethodInput(inputs, Names[i].first, texts[i]);
                 if (!problem.empty()) {
                     return problem;
                 }
@@ -158,6 +213,7 @@ std::optional<double> ParseDegrees(const std::string& text, double limit) {
 struct LinkCommand {
     CalcInputs inputs;
     NumericOptions numbers;
+    MethodOptions method;
     std::string format = "deg";
     bool imperial = false;
     bool flatEarth = false;
@@ -175,7 +231,13 @@ struct LinkCommand {
         } else {
             return Fail(ExitBadInput, "the format '" + format + "' is not one of deg, ngr, loc");
         }
+        if (std::string problem = method.ApplyMethod(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        if (std::string problem = method.Apply(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         for (const auto& [option, name] :
@@ -310,14 +372,29 @@ struct PredictCommand {
     std::string profileIn;
     std::string latText;
     NumericOptions numbers;
+    MethodOptions method;
+    std::string txLonText;
+    std::string rxLatText;
+    std::string rxLonText;
     std::string predictionOut;
     CLI::Option* predictionOutOption = nullptr;
     bool json = false;
 
     int Run(Output& out) {
         CalcInputs inputs;
+        if (std::string problem = method.ApplyMethod(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         if (std::string problem = numbers.Apply(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
+        }
+        if (std::string problem = method.Apply(inputs); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        const bool p452_18 = inputs.method == PredictionMethod::P452_18;
+        if (!p452_18 && !(txLonText + rxLatText + rxLonText).empty()) {
+            return Fail(ExitBadInput,
+                        "--tx-lon, --rx-lat and --rx-lon are inputs of --method p452-18 only");
         }
         const std::optional<double> lat = ParseDegrees(latText, 90);
         if (!lat) {
@@ -336,6 +413,9 @@ struct PredictCommand {
         const std::optional<UserProfile> profile = ReadProfileFile(profileIn, error);
         if (!profile) {
             return Fail(ExitBadInput, error);
+        }
+        if (p452_18) {
+            return RunP452_18(out, inputs, *lat, *profile);
         }
         const Prediction prediction =
             PredictTransmissionLoss(profile->distanceKm, profile->groundM,
@@ -366,6 +446,71 @@ struct PredictCommand {
                         : points == 1 ? "no prediction can be made: " + file +
                                             " holds one point, and a path needs two"
                                       : "no prediction can be made over the profile in " + file);
+        }
+        return ExitOk;
+    }
+
+    // `predict --method p452-18`: the profile's clutter and zones as the file gives them
+    // (two columns: no clutter, every point inland), the path centre from the coordinates.
+    int RunP452_18(Output& out, const CalcInputs& inputs, double txLat, const UserProfile& file) {
+        using namespace morrowen;
+        const auto degrees = [](const std::string& text, double fallback, double limit,
+                                const char* what, std::string& problem) {
+            if (text.empty()) {
+                return fallback;
+            }
+            const std::optional<double> value = ParseDegrees(text, limit);
+            if (!value) {
+                problem = std::string("the ") + what + " '" + text +
+                          "' is not a number of degrees from " + Shortest(-limit) + " to " +
+                          Shortest(limit);
+                return 0.0;
+            }
+            return *value;
+        };
+        std::string problem;
+        const double txLon = degrees(txLonText, 0, 180, "TX longitude", problem);
+        const double rxLat = degrees(rxLatText, txLat, 90, "RX latitude", problem);
+        const double rxLon = degrees(rxLonText, txLon, 180, "RX longitude", problem);
+        if (!problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        p452_18::Profile profile;
+        profile.distanceKm = file.distanceKm;
+        profile.heightM = file.groundM;
+        profile.clutterHeightM = file.clutterM;
+        for (int code : file.zone) {
+            profile.zone.push_back(code == 1   ? p452_18::RadioClimaticZone::CoastalLand
+                                   : code == 3 ? p452_18::RadioClimaticZone::Sea
+                                               : p452_18::RadioClimaticZone::Inland);
+        }
+        const P452_18Result result =
+            morrowen::RunP452_18(profile, inputs, {txLat, txLon}, {rxLat, rxLon});
+        if (std::string refusal = P452_18Refusal(result); !refusal.empty()) {
+            return Fail(ExitBadInput, refusal);
+        }
+        const PredictionStage stage = MakeP452_18Stage(result, inputs);
+        if (!predictionOut.empty()) {
+            if (std::string failure = WriteSavedTable(predictionOut, stage.tableLines);
+                !failure.empty()) {
+                return Fail(ExitFailure, failure);
+            }
+        }
+        if (json) {
+            Prediction shaped;
+            shaped.pathClass = stage.pathClass;
+            shaped.percentages = stage.percentages;
+            shaped.total = stage.total;
+            shaped.lineOfSight = stage.lineOfSight;
+            shaped.diffraction = stage.diffraction;
+            shaped.troposcatter = stage.troposcatter;
+            shaped.ducting = stage.ducting;
+            const Json document{{"analysis", nullptr}, {"prediction", PredictionJson(shaped)}};
+            out.Write(DumpJson(WithP452_18(document, result)) + "\n");
+        } else {
+            for (const std::string& line : stage.tableLines) {
+                out.Write(line + "\n");
+            }
         }
         return ExitOk;
     }
@@ -413,6 +558,7 @@ int main(int argc, char** argv) {
     linkApp->add_option("--format", link.format, "location format: deg (default), ngr, loc")
         ->type_name("FORMAT");
     link.numbers.Add(*linkApp);
+    link.method.Add(*linkApp);
     linkApp->add_flag("--imperial", link.imperial, "tables in feet and miles");
     linkApp->add_flag("--flat-earth", link.flatEarth, "profile chart without the earth bulge");
     linkApp
@@ -476,13 +622,27 @@ int main(int argc, char** argv) {
     predictApp
         ->add_option("--profile-in", predict.profileIn,
                      "CSV file ('-': standard input): distance km, ground height m, one point a "
-                     "line")
+                     "line; or the ITU layout: distance km, height m, clutter height m, zone "
+                     "(A1, A2, B or 1, 2, 3), after a header line")
         ->required()
         ->type_name("FILE");
     predictApp->add_option("--lat", predict.latText, "transmitter latitude, degrees")
         ->required()
         ->type_name("DEG");
     predict.numbers.Add(*predictApp, {"freq", "tx-gain", "rx-gain", "tx-mast", "rx-mast", "n0"});
+    predict.method.Add(*predictApp);
+    predictApp
+        ->add_option("--tx-lon", predict.txLonText,
+                     "p452-18: transmitter longitude, degrees (default 0)")
+        ->type_name("DEG");
+    predictApp
+        ->add_option("--rx-lat", predict.rxLatText,
+                     "p452-18: receiver latitude, degrees (default: --lat)")
+        ->type_name("DEG");
+    predictApp
+        ->add_option("--rx-lon", predict.rxLonText,
+                     "p452-18: receiver longitude, degrees (default: --tx-lon)")
+        ->type_name("DEG");
     predict.predictionOutOption = predictApp
                                       ->add_option("--prediction-out", predict.predictionOut,
                                                    "save the prediction table to FILE")

@@ -115,6 +115,7 @@ CTerrain::~CTerrain() = default;
 void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround,
                              NoHeight rxGround) {
     maxHeight = 0;
+    seaSample.assign(MaxSamples, 0);
     CGTOPO30 samples(terrain);
     double pathKm = 0;
     double azimuthDeg = 0;
@@ -152,6 +153,7 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
             height[k] = kind == NoHeight::None ? h : 0;
         }
         seaSamples += kind == NoHeight::Sea ? 1 : 0;
+        seaSample[k] = kind == NoHeight::Sea ? 1 : 0;
         missingSamples += kind == NoHeight::Missing ? 1 : 0;
         maxHeight = std::max(maxHeight, height[k]);
     }

@@ -73,6 +73,9 @@ public:
     // tile (no terrain data at all). Both count as 0 m in height.
     int seaSamples = 0;
     int missingSamples = 0;
+    // Per sample (first sampleCount entries): 1 where the sample lies on a tile's no-data
+    // value, the tiles' sea; 0 elsewhere.
+    std::vector<unsigned char> seaSample;
 
 private:
     enum class NoHeight { None, Sea, Missing };

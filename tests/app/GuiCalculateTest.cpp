@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -1032,3 +1033,77 @@ TEST_F(CalculateTest, TheMapHasThePathLine) {
 }
 
 } // namespace
+
+// The method choice: P.452-18 runs with its own inputs (enabled only in its mode), its table
+// and chart name it, its saved table starts with that line; choosing the method greys the
+// results like any other input, and the classic method comes back unchanged.
+TEST_F(CalculateTest, MethodChoiceRunsP452_18AndNamesIt) {
+    OpenSynthetic();
+    InjectableForm& f = *form_;
+    const Shown classic = Snapshot(f);
+    ASSERT_EQ(classic.prediction.value(0),
+              "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
+    EXPECT_EQ(f.Chart2->Title(), "Path Prediction");
+    const std::vector<QWidget*> methodInputs = {f.DELTA_N, f.N0_18, f.PRESS, f.TEMP, f.POL};
+    for (QWidget* w : methodInputs) {
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(f.N_O->isEnabled());
+
+    f.Method->setCurrentIndex(1);
+    EXPECT_TRUE(f.ResultsStale());
+    for (QWidget* w : methodInputs) {
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    EXPECT_FALSE(f.N_O->isEnabled());
+    EXPECT_FALSE(f.WVD->isEnabled());
+    // 40 GHz is beyond the classic method's 30 GHz but within P.452-18's 50.
+    f.FREQ->setText("40");
+    f.DELTA_N->setText("50");
+    f.POL->setCurrentIndex(1);
+    f.BitBtn1->click();
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+    EXPECT_FALSE(f.ResultsStale());
+    ASSERT_FALSE(f.requests.empty());
+    const CalcInputs& used = f.requests.back().inputs;
+    EXPECT_EQ(used.method, PredictionMethod::P452_18);
+    EXPECT_EQ(used.frequency, 40);
+    EXPECT_EQ(used.p452_18.deltaN, 50);
+    EXPECT_EQ(used.p452_18.n0, 325);
+    EXPECT_TRUE(used.p452_18.vertical);
+
+    const QStringList table = Lines(f.PredictionList);
+    ASSERT_EQ(table.size(), 22);
+    EXPECT_EQ(table[0].toStdString(),
+              "ITU-R P.452-18: DN 50 N-units/km (given), N0 325 N-units (given), "
+              "vertical, 1013.25 hPa, 15 deg C");
+    EXPECT_EQ(table[1], "%Time, Lb, LOS Lb0p, Diffraction Lbd, Troposcatter Lbs, Ducting Lba");
+    EXPECT_TRUE(table[21].startsWith("50.000   ")) << table[21].toStdString();
+    EXPECT_EQ(f.Chart2->Title(), "Path Prediction (ITU-R P.452-18)");
+    EXPECT_NE(f.MPL->text(), classic.mpl); // 40 GHz, not 1.3 GHz
+
+    // Its saved table starts with the method's line.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    dialogs_.answer = out.filePath("452-18.dat");
+    f.PredictionListDblClick();
+    const QByteArray saved = ReadFile(*dialogs_.answer);
+    EXPECT_TRUE(saved.startsWith("ITU-R P.452-18: DN 50 N-units/km (given)"))
+        << saved.left(80).toStdString();
+    EXPECT_EQ(saved.count("\r\n"), 22);
+
+    // Back to the classic method: stale until Calculate, then the classic results as before.
+    f.Method->setCurrentIndex(0);
+    EXPECT_TRUE(f.ResultsStale());
+    // 40 GHz is outside the classic limits again: refused with the field's message.
+    f.BitBtn1->click();
+    ASSERT_EQ(dialogs_.messages.size(), 1);
+    dialogs_.messages.clear();
+    f.FREQ->setText("1.2968");
+    f.BitBtn1->click();
+    EXPECT_TRUE(dialogs_.messages.isEmpty());
+    EXPECT_FALSE(f.ResultsStale());
+    EXPECT_EQ(Lines(f.PredictionList), classic.prediction);
+    EXPECT_EQ(f.MPL->text(), classic.mpl);
+    EXPECT_EQ(f.Chart2->Title(), "Path Prediction");
+}

@@ -2,6 +2,7 @@
 // exit status out. Synthetic tiles are written by the tests; the real numbers come from the
 // regional tiles in runtime/.
 
+#include "prediction/p452_18/P452_18.h"
 #include "tests/common/CalcTestTile.h"
 
 #include <nlohmann/json.hpp>
@@ -810,4 +811,327 @@ TEST(CommandLine, HelpNamesTheValues) {
         EXPECT_NE(outcome.out.find(shown), std::string::npos) << shown;
     }
     EXPECT_EQ(outcome.out.find("TEXT"), std::string::npos) << outcome.out;
+}
+
+// ---------------------------------------------------------------------------------------
+// The P.452-18 method (--method p452-18).
+
+namespace {
+
+const std::vector<std::string> P452_18Link = Plus(DefaultLink, {"--method", "p452-18"});
+
+std::vector<std::string> SplitCells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t end; (end = line.find(',', start)) != std::string::npos; start = end + 1) {
+        cells.push_back(line.substr(start, end - start));
+    }
+    cells.push_back(line.substr(start));
+    return cells;
+}
+
+// The index of percentage p in a JSON array of percentages.
+std::size_t IndexOf(const json& percentages, double p) {
+    for (std::size_t i = 0; i < percentages.size(); ++i) {
+        if (percentages[i].get<double>() == p) {
+            return i;
+        }
+    }
+    ADD_FAILURE() << "no percentage " << p;
+    return 0;
+}
+
+} // namespace
+
+TEST(CommandLineP452_18, LinkMatchesTheMethodCalledOnTheSameProfile) {
+    TempDir dir;
+    const fs::path predictionOut = dir.path / "452-18.dat";
+    const Outcome outcome = RunCli(Plus(P452_18Link, {"--terrain-dir", Runtime, "--json",
+                                                      "--prediction-out", predictionOut.string()}),
+                                   dir.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const json doc = json::parse(outcome.out);
+    EXPECT_EQ(nlohmann::ordered_json::parse(outcome.out).begin().key(), "method");
+    EXPECT_EQ(doc["method"], "p452-18");
+    const json& inputs = doc["p452_18"]["inputs"];
+    EXPECT_EQ(inputs["delta_n"], 45.0);
+    EXPECT_EQ(inputs["delta_n_source"], "default");
+    EXPECT_EQ(inputs["n0"], 325.0);
+    EXPECT_EQ(inputs["n0_source"], "default");
+    EXPECT_EQ(inputs["zones"], "tiles");
+    // An inland path (no sea sample): every point inland, the coast unknown (500 km).
+    ASSERT_EQ(doc["terrain"]["sea"], 0);
+    EXPECT_EQ(inputs["dct_km"], 500.0);
+    EXPECT_EQ(doc["analysis"]["omega"], 0.0);
+
+    // The method itself over the profile the run shows: terrain heights with the masts
+    // (15 m, 8 m) taken off the ends, no clutter, every point inland.
+    namespace m18 = morrowen::p452_18;
+    m18::LinkInputs in;
+    in.profile.distanceKm = doc["profile"]["distance_km"].get<std::vector<double>>();
+    in.profile.heightM = doc["profile"]["height_m"].get<std::vector<double>>();
+    in.profile.heightM.front() -= 15;
+    in.profile.heightM.back() -= 8;
+    in.frequencyGHz = 1.2968;
+    in.txHeightAboveGroundM = 15;
+    in.rxHeightAboveGroundM = 8;
+    in.tx = {53.0, -2.2};
+    in.rx = {51.5, -1.2};
+    in.txGainDbi = 20;
+    in.rxGainDbi = 20;
+    in.deltaN = 45;
+    in.n0 = 325;
+    const m18::Prediction direct = m18::Predict(in, m18::TablePercentages());
+    ASSERT_TRUE(direct.error.empty()) << direct.error;
+    const json& terms = doc["p452_18"];
+    ASSERT_EQ(terms["Lb"].size(), direct.losses.size());
+    for (std::size_t i = 0; i < direct.losses.size(); ++i) {
+        SCOPED_TRACE("percentage " + std::to_string(direct.percentages[i]));
+        EXPECT_DOUBLE_EQ(terms["Lb"][i].get<double>(), direct.losses[i].lb);
+        EXPECT_DOUBLE_EQ(terms["Lbfsg"][i].get<double>(), direct.losses[i].lbfsg);
+        EXPECT_DOUBLE_EQ(terms["Ldp"][i].get<double>(), direct.losses[i].ldp);
+        EXPECT_DOUBLE_EQ(terms["Lba"][i].get<double>(), direct.losses[i].lba);
+        EXPECT_EQ(doc["prediction"]["total_db"][i], terms["Lb"][i]);
+    }
+    EXPECT_EQ(doc["median_loss_db"], terms["Lb"][19]);
+    for (const char* term : {"Lb0p", "Lb0b", "Ldsph", "Ld50", "Lbs"}) {
+        EXPECT_EQ(terms[term].size(), 20u) << term;
+    }
+
+    // The table and its saved file name the method first.
+    const std::string title = doc["prediction_lines"][0];
+    EXPECT_TRUE(StartsWith(title, "ITU-R P.452-18: DN 45 N-units/km (default), N0 325 N-units "
+                                  "(default), horizontal"))
+        << title;
+    EXPECT_EQ(ReadAll(predictionOut), SavedBytes(doc["prediction_lines"]));
+
+    // The classic run of the same link has none of this.
+    const json classic =
+        json::parse(RunCli(Plus(DefaultLink, {"--terrain-dir", Runtime, "--json"}), dir.path).out);
+    EXPECT_FALSE(classic.contains("method"));
+    EXPECT_FALSE(classic.contains("p452_18"));
+    EXPECT_EQ(classic["prediction_lines"][0], "%Time, Predicted, FSL, Diffraction, Troposcatter, "
+                                              "Ducting");
+}
+
+TEST(CommandLineP452_18, SeaInTheTilesMakesZones) {
+    TempDir dir;
+    // From the Irish Sea (the tiles' no-data value) to Anglesey's coast: the transmitter
+    // stands at sea (dct 0) and part of the path is over sea.
+    const Outcome outcome = RunCli({"link", "--tx", "53.8N 5.5W", "--rx", "53.6N 4.9W", "--method",
+                                    "p452-18", "--terrain-dir", Runtime, "--json"},
+                                   dir.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const json doc = json::parse(outcome.out);
+    ASSERT_GT(doc["terrain"]["sea"].get<int>(), 0);
+    EXPECT_EQ(doc["p452_18"]["inputs"]["dct_km"], 0.0);
+    const double omega = doc["analysis"]["omega"];
+    // omega is the share of the path over sea; at least the sea samples' share less one
+    // spacing at each end.
+    const double samples = doc["terrain"]["samples"];
+    EXPECT_GT(omega, (doc["terrain"]["sea"].get<double>() - 2) / samples);
+    EXPECT_LE(omega, 1.0);
+}
+
+TEST(CommandLineP452_18, PredictReadsTheItuLayoutAndReproducesAValidationRow) {
+    TempDir dir;
+    const std::string data = MORROWEN_ITU_DATA;
+    const std::string profile = data + "/profiles/test_profile_land_70km.csv";
+    const std::vector<std::string> results =
+        Lines(ReadAll(data + "/results/test_result_land_70km.csv"));
+    ASSERT_GE(results.size(), 2u);
+    const std::vector<std::string> header = SplitCells(results[0]);
+    const std::vector<std::string> row = SplitCells(results[1]);
+    const auto cell = [&](const std::string& name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(at, header.end()) << name;
+        return at == header.end() ? std::string()
+                                  : row[static_cast<std::size_t>(at - header.begin())];
+    };
+    // The row's DN from its ae (printed to 9 digits; the DN column to 6):
+    // ae = 6371 x 157 / (157 - DN).
+    const double deltaN = 157 - 157 * 6371 / std::stod(cell("ae"));
+    char deltaNText[40];
+    std::snprintf(deltaNText, sizeof deltaNText, "%.17g", deltaN);
+    ASSERT_EQ(cell("pol (1-h/2-v)"), "1");
+    const Outcome outcome = RunCli({"predict",
+                                    "--profile-in",
+                                    profile,
+                                    "--method",
+                                    "p452-18",
+                                    "--freq",
+                                    cell("f (GHz)"),
+                                    "--tx-mast",
+                                    cell("htg (m)"),
+                                    "--rx-mast",
+                                    cell("hrg (m)"),
+                                    "--lat",
+                                    cell("phit_n (deg)"),
+                                    "--tx-lon",
+                                    cell("phit_e (deg)"),
+                                    "--rx-lat",
+                                    cell("phir_n (deg)"),
+                                    "--rx-lon",
+                                    cell("phir_e (deg)"),
+                                    "--tx-gain",
+                                    cell("Gt (dBi)"),
+                                    "--rx-gain",
+                                    cell("Gr (dBi)"),
+                                    "--pol",
+                                    "h",
+                                    "--pressure",
+                                    cell("press (hPa)"),
+                                    "--temperature",
+                                    cell("temp (deg C)"),
+                                    "--delta-n",
+                                    deltaNText,
+                                    "--n0",
+                                    cell("N0"),
+                                    "--json"},
+                                   dir.path);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const json doc = json::parse(outcome.out);
+    EXPECT_EQ(doc["method"], "p452-18");
+    EXPECT_EQ(doc["p452_18"]["inputs"]["zones"], "profile");
+    EXPECT_EQ(doc["p452_18"]["inputs"]["delta_n_source"], "given");
+    // An inland path: dct and dcr 500 km, as the row has them.
+    EXPECT_EQ(doc["p452_18"]["inputs"]["dct_km"], std::stod(cell("dct (km)")));
+    const std::size_t i = IndexOf(doc["p452_18"]["percentages"], std::stod(cell("p (%)")));
+    EXPECT_NEAR(doc["p452_18"]["Lb"][i].get<double>(), std::stod(cell("Lb")), 1e-5);
+    EXPECT_NEAR(doc["p452_18"]["Lbs"][i].get<double>(), std::stod(cell("Lbs")), 1e-5);
+    EXPECT_NEAR(doc["analysis"]["hm"].get<double>(), std::stod(cell("hm")), 1e-6);
+
+    // A record of another layout, and a zone that is none of the six names, are refused.
+    const std::string mixed = (dir.path / "mixed.csv").string();
+    WriteText(mixed, "d,h,c,zone\n0,10,0,A2\n1,10\n");
+    Outcome bad = RunCli({"predict", "--profile-in", mixed, "--lat", "52"}, dir.path);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("has 2 cells where the first point has 4"), std::string::npos)
+        << bad.err;
+    const std::string zone = (dir.path / "zone.csv").string();
+    WriteText(zone, "d,h,c,zone\n0,10,0,A2\n1,10,0,C\n");
+    bad = RunCli({"predict", "--profile-in", zone, "--lat", "52", "--method", "p452-18"}, dir.path);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("line 3 of"), std::string::npos) << bad.err;
+}
+
+TEST(CommandLineP452_18, RefractivityFromTheItuMaps) {
+    TempDir dir;
+    // Synthetic maps of the ITU layout, linear in row r (90 N to 90 S) and column c (0 to 360
+    // E, 1.5 degrees apart): DN = 40 + 0.3 r + 0.05 c, N0 = 300 + 0.5 r - 0.1 c. Bilinear
+    // interpolation gives a linear field exactly.
+    const fs::path maps = dir.path / "maps";
+    fs::create_directories(maps);
+    std::string dn;
+    std::string n0;
+    for (int r = 0; r < 121; ++r) {
+        for (int c = 0; c < 241; ++c) {
+            dn += std::to_string(40 + 0.3 * r + 0.05 * c) + (c < 240 ? " " : "\n");
+            n0 += std::to_string(300 + 0.5 * r - 0.1 * c) + (c < 240 ? "\t" : "\n");
+        }
+    }
+    WriteText(maps / "DN50.TXT", dn);
+    WriteText(maps / "N050.TXT", n0);
+    const std::string flat = (dir.path / "flat.csv").string();
+    WriteText(flat, "0,100\n5,100\n10,100\n");
+    struct Case {
+        const char* lon; // both ends on one meridian, the receiver 10 km south
+        double lonEast;  // the same, 0 to 360 E
+    };
+    // The path centre lies 5 km south of 51 N: 51 - (5 / 6371) x 180 / pi degrees.
+    const double centreLat = 51 - 5.0 / 6371 * 180 / 3.14159265358979323846;
+    const double row = (90 - centreLat) / 1.5;
+    for (const Case& c : {Case{"3", 3.0}, Case{"-3", 357.0}}) {
+        SCOPED_TRACE(c.lon);
+        const double column = c.lonEast / 1.5;
+        const Outcome outcome = RunCli({"predict", "--profile-in", flat, "--method", "p452-18",
+                                        "--lat", "51", "--tx-lon", c.lon, "--rx-lat", "50.91006732",
+                                        "--rx-lon", c.lon, "--itu-maps", maps.string(), "--json"},
+                                       dir.path);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const json inputs = json::parse(outcome.out)["p452_18"]["inputs"];
+        EXPECT_EQ(inputs["delta_n_source"], "ITU maps");
+        EXPECT_EQ(inputs["n0_source"], "ITU maps");
+        EXPECT_NEAR(inputs["delta_n"].get<double>(), 40 + 0.3 * row + 0.05 * column, 1e-6);
+        EXPECT_NEAR(inputs["n0"].get<double>(), 300 + 0.5 * row - 0.1 * column, 1e-6);
+    }
+    // A value given wins over the map.
+    const Outcome given = RunCli({"predict", "--profile-in", flat, "--method", "p452-18", "--lat",
+                                  "51", "--itu-maps", maps.string(), "--delta-n", "50", "--json"},
+                                 dir.path);
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(json::parse(given.out)["p452_18"]["inputs"]["delta_n"], 50.0);
+    EXPECT_EQ(json::parse(given.out)["p452_18"]["inputs"]["delta_n_source"], "given");
+
+    // A map cut short, and a folder without the maps, are refused.
+    WriteText(maps / "N050.TXT", "300 301\n");
+    Outcome bad = RunCli(Plus(P452_18Link, {"--terrain-dir", Runtime, "--itu-maps", maps.string()}),
+                         dir.path);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "morrowen-cli: the ITU map '" + (maps / "N050.TXT").string() +
+                           "' is not a grid of 121 rows of 241 numbers\n");
+    bad = RunCli(Plus(P452_18Link, {"--terrain-dir", Runtime, "--itu-maps", dir.path.string()}),
+                 dir.path);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("DN50.TXT' cannot be read"), std::string::npos) << bad.err;
+}
+
+TEST(CommandLineP452_18, OutOfRangeInputsAreOneSentence) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> more;
+        const char* sentence;
+    } cases[] = {
+        {{"--method", "p452-18", "--freq", "0.05"}, "the frequency must be between 0.1 and 50 GHz"},
+        {{"--method", "p452-18", "--freq", "51"}, "the frequency must be between 0.1 and 50 GHz"},
+        {{"--freq", "0.5"}, "the frequency must be between 0.7 and 30 GHz"}, // classic limits
+        {{"--method", "p452-19"}, "the method 'p452-19' is not one of classic, p452-18"},
+        {{"--delta-n", "40"}, "--delta-n is an input of --method p452-18 only"},
+        {{"--method", "p452-18", "--delta-n", "200"},
+         "the refractivity lapse rate \xCE\x94N must be between 0 and 150 N-units/km"},
+        {{"--method", "p452-18", "--n0", "150"},
+         "the surface refractivity N0 must be between 200 and 500 N-units"},
+        {{"--method", "p452-18", "--pol", "x"}, "the polarisation 'x' is not one of h, v"},
+        {{"--method", "p452-18", "--pressure", "50"},
+         "the pressure must be between 100 and 1100 hPa"},
+        {{"--method", "p452-18", "--temperature", "abc"}, "the temperature 'abc' is not a number"},
+        {{"--method", "p452-18", "--wvd", "7.5"},
+         "--wvd is an input of the classic method only: P.452-18 sets the water vapour density "
+         "itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        const Outcome outcome =
+            RunCli(Plus(Plus(DefaultLink, {"--terrain-dir", Runtime}), c.more), dir.path);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, std::string("morrowen-cli: ") + c.sentence + "\n");
+    }
+    // 40 GHz is beyond the classic method but within P.452-18.
+    const Outcome high =
+        RunCli(Plus(P452_18Link, {"--terrain-dir", Runtime, "--freq", "40"}), dir.path);
+    EXPECT_EQ(high.status, 0) << high.err;
+}
+
+TEST(CommandLineP452_18, BatchColumns) {
+    TempDir dir;
+    const std::string file = (dir.path / "links.csv").string();
+    // The frequency column comes before the method's: 40 GHz is checked against the row's
+    // method all the same.
+    WriteText(file, "tx,rx,freq,method,delta-n,pol\n"
+                    "53N 2.2W,51.5N 1.2W,40,p452-18,50,v\n"
+                    "53N 2.2W,51.5N 1.2W,,,,\n"
+                    "53N 2.2W,51.5N 1.2W,40,,,\n");
+    const Outcome outcome =
+        RunCli({"batch", file, "--terrain-dir", Runtime, "--json", "--threads", "2"}, dir.path);
+    EXPECT_EQ(outcome.status, 1);
+    const json rows = json::parse(outcome.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["method"], "p452-18");
+    EXPECT_EQ(rows[0]["p452_18"]["inputs"]["delta_n"], 50.0);
+    EXPECT_EQ(rows[0]["p452_18"]["inputs"]["polarisation"], "v");
+    EXPECT_EQ(rows[0]["inputs"]["frequency_ghz"], 40.0);
+    EXPECT_FALSE(rows[1].contains("method"));
+    EXPECT_EQ(rows[2], json::parse(R"({"row": 3, "error":
+        "the frequency must be between 0.7 and 30 GHz"})"));
 }
