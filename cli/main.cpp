@@ -468,6 +468,12 @@ struct PredictCommand {
             }
             return *value;
         };
+        // The path centre (and so beta0) comes from both ends: a default would put it
+        // somewhere the profile is not.
+        if (txLonText.empty() || rxLatText.empty() || rxLonText.empty()) {
+            return Fail(ExitBadInput, "--method p452-18 needs both ends of the path for its "
+                                      "centre: give --tx-lon, --rx-lat and --rx-lon");
+        }
         std::string problem;
         const double txLon = degrees(txLonText, 0, 180, "TX longitude", problem);
         const double rxLat = degrees(rxLatText, txLat, 90, "RX latitude", problem);
@@ -633,15 +639,13 @@ int main(int argc, char** argv) {
     predict.method.Add(*predictApp);
     predictApp
         ->add_option("--tx-lon", predict.txLonText,
-                     "p452-18: transmitter longitude, degrees (default 0)")
+                     "p452-18: transmitter longitude, degrees (needed)")
         ->type_name("DEG");
     predictApp
-        ->add_option("--rx-lat", predict.rxLatText,
-                     "p452-18: receiver latitude, degrees (default: --lat)")
+        ->add_option("--rx-lat", predict.rxLatText, "p452-18: receiver latitude, degrees (needed)")
         ->type_name("DEG");
     predictApp
-        ->add_option("--rx-lon", predict.rxLonText,
-                     "p452-18: receiver longitude, degrees (default: --tx-lon)")
+        ->add_option("--rx-lon", predict.rxLonText, "p452-18: receiver longitude, degrees (needed)")
         ->type_name("DEG");
     predict.predictionOutOption = predictApp
                                       ->add_option("--prediction-out", predict.predictionOut,

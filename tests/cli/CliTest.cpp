@@ -1055,9 +1055,17 @@ TEST(CommandLineP452_18, RefractivityFromTheItuMaps) {
         EXPECT_NEAR(inputs["delta_n"].get<double>(), 40 + 0.3 * row + 0.05 * column, 1e-6);
         EXPECT_NEAR(inputs["n0"].get<double>(), 300 + 0.5 * row - 0.1 * column, 1e-6);
     }
+    // Without both ends the path centre is unknown: refused rather than guessed.
+    const Outcome noEnds = RunCli({"predict", "--profile-in", flat, "--method", "p452-18", "--lat",
+                                   "51", "--itu-maps", maps.string()},
+                                  dir.path);
+    EXPECT_EQ(noEnds.status, 2);
+    EXPECT_EQ(noEnds.err, "morrowen-cli: --method p452-18 needs both ends of the path for its "
+                          "centre: give --tx-lon, --rx-lat and --rx-lon\n");
     // A value given wins over the map.
     const Outcome given = RunCli({"predict", "--profile-in", flat, "--method", "p452-18", "--lat",
-                                  "51", "--itu-maps", maps.string(), "--delta-n", "50", "--json"},
+                                  "51", "--tx-lon", "3", "--rx-lat", "50.91006732", "--rx-lon", "3",
+                                  "--itu-maps", maps.string(), "--delta-n", "50", "--json"},
                                  dir.path);
     ASSERT_EQ(given.status, 0) << given.err;
     EXPECT_EQ(json::parse(given.out)["p452_18"]["inputs"]["delta_n"], 50.0);
