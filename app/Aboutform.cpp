@@ -104,6 +104,9 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
     Label4->setWordWrap(true);
     Label5 = label(QStringLiteral("morrowen.example.org"));
     Label5->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label6 = label(QString());
+    Label6->setWordWrap(true);
+    Label6->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Close = new QPushButton(QStringLiteral("&Close"), this);
     layout->addSpacing(4);
     layout->addWidget(Close, 0, Qt::AlignHCenter);
@@ -113,6 +116,11 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent) {
 }
 
 TAbout::~TAbout() = default;
+
+void TAbout::SetTerrainText(const QString& text) {
+    Label6->setText(text);
+    adjustSize();
+}
 
 void TAbout::CloseClick() {
     hide();

@@ -23,6 +23,8 @@ public:
     QLabel* Label3 = nullptr; // makers, first line
     QLabel* Label4 = nullptr; // makers, second line
     QLabel* Label5 = nullptr; // web address
+    QLabel* Label6 = nullptr; // which folders served the terrain tiles
+    void SetTerrainText(const QString& text);
     QPushButton* Close = nullptr;
 
 protected:

@@ -2,9 +2,11 @@
 
 #include "Aboutform.h"
 #include "Dialogs.h"
+#include "ElevationModels.h"
 #include "HelpWindow.h"
 #include "Numedit.h"
 #include "calc/SavedTable.h"
+#include "terrain/DataFolders.h"
 #include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"
 
@@ -505,6 +507,7 @@ void TMainForm::BuildInputPage() {
     // Always in the layout, empty while there is nothing to say, so that the window keeps
     // its size when the warning comes and goes.
     TerrainNote = NewLabel(QString(), GroupBox4, WarningRed);
+    TerrainSources = NewLabel(QString(), GroupBox4, Navy);
     // Wide enough for the usual summary; longer texts (an end at sea, in grid references)
     // wrap instead of pushing the columns about.
     GroupBox4->setMinimumWidth(std::max(PathLength->fontMetrics().horizontalAdvance(
@@ -512,7 +515,8 @@ void TMainForm::BuildInputPage() {
                                         PathLength->fontMetrics().horizontalAdvance(QStringLiteral(
                                             "No terrain data for 100 % of the path"))) +
                                30);
-    for (QLabel* l : {PTYPE, PathLength, StartHeight, EndHeight, GasLoss, TerrainNote}) {
+    for (QLabel* l :
+         {PTYPE, PathLength, StartHeight, EndHeight, GasLoss, TerrainNote, TerrainSources}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setWordWrap(true);
         pathData->addWidget(l);
@@ -714,6 +718,11 @@ void TMainForm::BuildMenu() {
     About1 = bar->addAction(QStringLiteral("&About"));
     connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
+    ElevationModels1 = bar->addAction(QStringLiteral("Ele&vation models..."));
+    connect(ElevationModels1, &QAction::triggered, this, [this] {
+        morrowen::ElevationModelsDialog dialog(this);
+        dialog.exec();
+    });
 }
 
 void TMainForm::SetLabelBackground(QLabel* label, const QColor& colour) {
@@ -787,6 +796,14 @@ void TMainForm::Calculate(const CalcInputs& inputs) {
     request.inputs = inputs;
     request.mapWidth = MapImage->width();
     request.mapHeight = MapImage->height();
+    // The tiles and the user's elevation models, looked at afresh for each run.
+    QString problem;
+    request.terrain = morrowen::WindowTerrain(true, problem);
+    if (!problem.isEmpty()) {
+        ShowMessage(this, problem + QStringLiteral(" The terrain tiles serve alone."));
+    }
+    const morrowen::ElevationSource* models = request.terrain->Elevation();
+    modelsInUse_ = models != nullptr && !models->Rasters().empty();
     ShowResult(Run(request), inputs);
 }
 
@@ -842,6 +859,7 @@ void TMainForm::ClearProfile() {
         Chart1->Clear(id);
     }
     ShowTerrainNote({});
+    TerrainSources->clear();
 }
 
 void TMainForm::ClearMap() {
@@ -980,6 +998,8 @@ void TMainForm::ShowProfileStage(const ProfileStage& stage) {
     }
     Profile->addItems(ToLines(stage.tableLines));
     ShowTerrainNote(stage.terrainWarning);
+    TerrainSources->setText(modelsInUse_ ? morrowen::ServedSourcesText(true, stage.terrain.sources)
+                                         : QString());
     Chart1->SetAxisAutomatic(Chart::Axis::Left, false, false);
     Chart1->SetAxisTitle(Chart::Axis::Left, QString::fromStdString(stage.leftAxisTitle));
     Chart1->SetAxisMinimum(Chart::Axis::Left, stage.leftAxisMin);
@@ -1059,7 +1079,9 @@ void ShowHeight(QLabel* label, const HeightFeedback& feedback) {
 } // namespace
 
 void TMainForm::StartLocChange() {
-    const HeightFeedback feedback = StartHeightFeedback(ReadInputs());
+    QString ignored; // said by the next Calculate
+    const HeightFeedback feedback =
+        StartHeightFeedback(ReadInputs(), morrowen::WindowTerrain(false, ignored));
     ShowHeight(StartHeight, feedback);
     if (feedback.locationValid) {
         UpdatePathLength();
@@ -1068,7 +1090,9 @@ void TMainForm::StartLocChange() {
 }
 
 void TMainForm::EndLocChange() {
-    const HeightFeedback feedback = EndHeightFeedback(ReadInputs());
+    QString ignored; // said by the next Calculate
+    const HeightFeedback feedback =
+        EndHeightFeedback(ReadInputs(), morrowen::WindowTerrain(false, ignored));
     ShowHeight(EndHeight, feedback);
     if (feedback.locationValid) {
         UpdatePathLength();
@@ -1160,17 +1184,23 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::Help1Click() {
-    qApp->setProperty("HelpFile", QString::fromLatin1(HelpFileName));
+    // The working directory's, then the data folders' (an installed program's).
+    const std::string found = morrowen::FindHelpFile();
+    const QString file =
+        found.empty() ? QString::fromLatin1(HelpFileName) : QString::fromStdString(found);
+    qApp->setProperty("HelpFile", file);
     if (!helpWindow_) {
         helpWindow_ = new HelpWindow(this);
     }
-    helpWindow_->OpenHelpFile(QString::fromLatin1(HelpFileName));
+    helpWindow_->OpenHelpFile(file);
 }
 
 void TMainForm::About1Click() {
     if (!About) {
         About = new TAbout(this);
     }
+    QString ignored;
+    About->SetTerrainText(morrowen::TileFoldersText(morrowen::WindowTerrain(false, ignored)));
     About->show();
     About->raise();
     About->activateWindow();

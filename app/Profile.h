@@ -202,6 +202,8 @@ public:
     // Red, under the path data: how much of the profile found no terrain data, or that the
     // folder holds no tile at all; empty while every sample had data.
     QLabel* TerrainNote = nullptr;
+    // Navy, under it: which sources served the path, while elevation models are in use.
+    QLabel* TerrainSources = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* StartLoc = nullptr;
@@ -272,6 +274,8 @@ public:
     // Menu and the rest
     QAction* Help1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* ElevationModels1 = nullptr; // "Elevation models...": the dialog of the setting
+    bool modelsInUse_ = false;           // the last Calculate read elevation models
     SaveDialogState SaveDialog1;
     SaveDialogState SaveDialog2;
     QImage MapBitmap;

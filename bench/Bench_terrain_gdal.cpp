@@ -6,7 +6,11 @@
 //
 //   */Open   the source is open already (as a process-wide store would hold it)
 //   */Cold   each iteration builds a new source first (files opened afresh)
+//   ViewHgtProfile  the same 2000 lookups through a terrain view that carries the tile as the
+//                   user's elevation model (CGTOPO30 asks it before the tiles), the way a
+//                   profile reads it; against TilesUkmapProfileOpen
 
+#include "terrain-gdal/GdalElevation.h"
 #include "terrain-gdal/GdalTerrainSource.h"
 #include "terrain/Gtopo30.h"
 
@@ -194,6 +198,24 @@ BENCHMARK(TilesUkmapProfileCold)
     ->ArgName("interpolated")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+void ViewHgtProfile(benchmark::State& state) {
+    auto models = std::make_shared<const morrowen::GdalElevation>(
+        std::make_unique<const GdalTerrainSource>(Tile(state).file));
+    const morrowen::TerrainView view =
+        morrowen::TerrainStore::Process().Refresh(MORROWEN_RUNTIME_DIR).WithElevation(models);
+    CGTOPO30 source(view);
+    const bool interpolate = state.range(0) != 0;
+    benchmark::DoNotOptimize(RunTiles(source, interpolate)); // blocks into GDAL's cache
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RunTiles(source, interpolate));
+    }
+    state.SetItemsProcessed(state.iterations() * Points);
+}
+BENCHMARK(ViewHgtProfile)
+    ->ArgNames({"interpolated", "arcsec"})
+    ->ArgsProduct({{0, 1}, {1, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

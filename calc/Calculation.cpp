@@ -48,7 +48,7 @@ int Truncate(double value) {
 }
 
 HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
-                                 const std::string& terrainDirectory) {
+                                 const morrowen::TerrainView& terrain) {
     HeightFeedback feedback;
     CLocator own = transmitter ? MakeStartLocation(inputs) : MakeEndLocation(inputs);
     const char* side = transmitter ? "TX" : "RX";
@@ -59,7 +59,7 @@ HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
     feedback.locationValid = true;
     int height = NoHeightLimit;
     try {
-        CGTOPO30 source(terrainDirectory);
+        CGTOPO30 source(terrain);
         height = source.GetHeight(own.GetLatitude(), own.GetLongitude(), true);
     } catch (const TileHeaderError& error) {
         feedback.error = error.what();
@@ -141,13 +141,14 @@ std::string AbsoluteFolder(const std::string& directory) {
 
 namespace {
 
-TerrainCoverage CoverageOf(const CTerrain& terrain, const std::string& directory) {
+TerrainCoverage CoverageOf(const CTerrain& terrain, const morrowen::TerrainView& view) {
     TerrainCoverage coverage;
     coverage.samples = terrain.sampleCount;
     coverage.sea = terrain.seaSamples;
     coverage.missing = terrain.missingSamples;
-    coverage.tilesFound = TerrainTilesPresent(directory);
-    coverage.directory = AbsoluteFolder(directory);
+    coverage.tilesFound = TerrainTilesPresent(view);
+    coverage.directory = AbsoluteFolder(view.Directory());
+    coverage.sources = terrain.sources;
     return coverage;
 }
 
@@ -159,13 +160,12 @@ Rgb FromDisplayed(std::uint32_t colour) {
 } // namespace
 
 bool TerrainTilesPresent(const std::string& directory) {
-    const CGTOPO30 source(directory);
-    for (int t = 0; t < TileCount; ++t) {
-        if (source.IsAvailable(t)) {
-            return true;
-        }
-    }
-    return false;
+    return TerrainTilesPresent(morrowen::TerrainStore::Process().Refresh(directory));
+}
+
+bool TerrainTilesPresent(const morrowen::TerrainView& terrain) {
+    const morrowen::ElevationSource* models = terrain.Elevation();
+    return terrain.AvailableCount() > 0 || (models != nullptr && !models->Rasters().empty());
 }
 
 int MissingTerrainPercent(const TerrainCoverage& coverage) {
@@ -191,11 +191,21 @@ std::string TerrainWarningText(const TerrainCoverage& coverage) {
 }
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    return HeightFeedbackFor(inputs, true, terrainDirectory);
+    return HeightFeedbackFor(inputs, true,
+                             morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
 
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    return HeightFeedbackFor(inputs, false, terrainDirectory);
+    return HeightFeedbackFor(inputs, false,
+                             morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+}
+
+HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
+    return HeightFeedbackFor(inputs, true, terrain);
+}
+
+HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
+    return HeightFeedbackFor(inputs, false, terrain);
 }
 
 std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
@@ -448,11 +458,17 @@ std::string MapHeightText(int heightM, bool metric) {
 
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
                       bool metric, const std::string& terrainDirectory) {
+    return MakeMapStage(start, end, width, height, metric,
+                        morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+}
+
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const morrowen::TerrainView& terrain) {
     MapStage stage;
     try {
         const TerrainMap built =
             BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
-                            end.GetLongitude(), width, height, terrainDirectory);
+                            end.GetLongitude(), width, height, terrain);
         const MapWindow& window = built.window;
         stage.cellSize = window.cellSize;
         stage.west = window.west;
@@ -532,20 +548,23 @@ CalcResult RunCalculation(const CalcRequest& request) {
         return result;
     }
     try {
+        // One view for every stage: profile and map read the same sources.
+        const morrowen::TerrainView view =
+            request.terrain ? *request.terrain
+                            : morrowen::TerrainStore::Process().Refresh(request.terrainDirectory);
         // Profile stage. The masts pass to the profile as whole metres.
         const CTerrain terrain(start, end, inputs.kFactor, inputs.frequency,
-                               Truncate(inputs.txMast), Truncate(inputs.rxMast),
-                               request.terrainDirectory);
+                               Truncate(inputs.txMast), Truncate(inputs.rxMast), view);
         ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs);
-        profile.terrain = CoverageOf(terrain, request.terrainDirectory);
+        profile.terrain = CoverageOf(terrain, view);
         profile.terrainWarning = TerrainWarningText(profile.terrain);
 
         // Map stage.
         std::optional<MapStage> map;
         std::optional<std::string> message;
         if (request.drawMap) {
-            MapStage stage = MakeMapStage(start, end, request.mapWidth, request.mapHeight,
-                                          inputs.metric, request.terrainDirectory);
+            MapStage stage =
+                MakeMapStage(start, end, request.mapWidth, request.mapHeight, inputs.metric, view);
             if (stage.status == MapStatus::RasterProblem) {
                 result.end = RunEnd::RasterProblem;
                 result.message = RasterProblemText;

@@ -12,6 +12,7 @@
 #include "calc/CalcInputs.h"
 #include "calc/P452_18Run.h"
 #include "prediction/P452.h"
+#include "terrain/TerrainStore.h"
 
 #include <array>
 #include <optional>
@@ -60,6 +61,9 @@ HeightFeedback StartHeightFeedback(const CalcInputs& inputs,
                                    const std::string& terrainDirectory = ".");
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs,
                                  const std::string& terrainDirectory = ".");
+// The same over a terrain view (the tiles of its folders, the user's elevation models first).
+HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
+HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
 
 struct PathSummary {
     double distanceKm = 0;
@@ -82,6 +86,9 @@ struct CalcRequest {
     int mapHeight = 323;
     bool drawMap = true; // the command line has no map and skips the stage
     std::string terrainDirectory = ".";
+    // When set, the run reads this view (the folders and elevation models the face chose) in
+    // place of a refresh of terrainDirectory: profile, map and labels from the same sources.
+    std::optional<morrowen::TerrainView> terrain;
 };
 
 // The profile numbers behind the table and the chart (the CTerrain arrays, first
@@ -124,6 +131,9 @@ struct TerrainCoverage {
     int missing = 0;        // outside every present tile: no terrain data at all
     bool tilesFound = true; // false when the terrain folder holds no tile at all
     std::string directory;  // the terrain folder, as an absolute path
+    // Which sources served the samples, and how many each (the user's elevation models
+    // first, then the tiles); see morrowen::ServedSource.
+    std::vector<morrowen::ServedSource> sources;
 };
 
 // The warning line of the window's "Path Data" panel, or empty when every sample found a
@@ -135,6 +145,8 @@ std::string TerrainWarningText(const TerrainCoverage& coverage);
 int MissingTerrainPercent(const TerrainCoverage& coverage);
 // True when directory holds the two files of at least one tile of the catalogue.
 bool TerrainTilesPresent(const std::string& directory);
+// True when the view holds at least one tile, or one raster of the user's elevation models.
+bool TerrainTilesPresent(const morrowen::TerrainView& terrain);
 // The folder as the user should read it: absolute, without "." parts or a trailing slash.
 std::string AbsoluteFolder(const std::string& directory);
 
@@ -191,6 +203,8 @@ struct MapStage {
 // TileHeaderError for a tile header with a bad number.
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
                       bool metric, const std::string& terrainDirectory);
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const morrowen::TerrainView& terrain);
 
 // A height of the map's key in the display units: "636 m", or "2087 ft" (rounded).
 std::string MapHeightText(int heightM, bool metric);

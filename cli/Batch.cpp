@@ -120,7 +120,8 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
     std::optional<LinkRun> run;
     if (error.empty()) {
         try {
-            run = RunLink(row.inputs, options.terrainDirectory);
+            run = options.terrain ? RunLink(row.inputs, options.terrain->Refresh())
+                                  : RunLink(row.inputs, options.terrainDirectory);
             error = run->error; // also a prediction that could not be made
         } catch (const std::exception& e) {
             error = std::string("the row could not be calculated: ") + e.what();

@@ -16,6 +16,7 @@
 // does not grow with the number of rows and a reader that goes away stops the batch.
 
 #include "cli/Output.h"
+#include "cli/Terrain.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +24,8 @@
 struct BatchOptions {
     std::string file; // "-": standard input
     std::string terrainDirectory = ".";
+    // When set, each row reads these tiles and models instead of terrainDirectory's.
+    std::optional<TerrainChoice> terrain;
     bool json = false;
     int threads = 0; // 0: one per core
 };

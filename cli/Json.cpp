@@ -129,6 +129,9 @@ Json LinkDocument(const LinkRun& run) {
                               {"sea", profile->terrain.sea},
                               {"missing", profile->terrain.missing}};
     }
+    if (run.elevationModels) {
+        doc["sources"] = profile ? SourcesJson(profile->terrain.sources) : Json::array();
+    }
     Prediction prediction;
     if (stage) {
         prediction.pathClass = stage->pathClass;
@@ -184,6 +187,16 @@ Json HeightDocument(double lat, double lon, int interpolatedM, int nodeM) {
                 {"lon", lon},
                 {"interpolated_m", HeightOrNull(interpolatedM)},
                 {"node_m", HeightOrNull(nodeM)}};
+}
+
+Json SourcesJson(const std::vector<morrowen::ServedSource>& sources) {
+    Json list = Json::array();
+    for (const morrowen::ServedSource& source : sources) {
+        list.push_back(Json{{"name", source.name},
+                            {"resolution_m", source.resolutionM},
+                            {"samples", source.samples}});
+    }
+    return list;
 }
 
 std::string DumpJson(const Json& document) {

@@ -30,6 +30,9 @@ Json ConvertDocument(CLocator location);
 // below (sea, missing data, no tile) are null.
 Json HeightDocument(double lat, double lon, int interpolatedM, int nodeM);
 
+// The "sources" list: [{"name", "resolution_m", "samples"}, ...].
+Json SourcesJson(const std::vector<morrowen::ServedSource>& sources);
+
 // The document as one line of text; bytes that are not UTF-8 (a location typed in another
 // encoding) are replaced rather than refused.
 std::string DumpJson(const Json& document);

@@ -3,9 +3,26 @@
 #include "calc/FormatFixed.h"
 #include "cli/Inputs.h"
 #include "cli/Method.h"
+#include "cli/Terrain.h"
 
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
+    return RunLink(inputs, morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+}
+
+std::string SourcesReport(const LinkRun& run) {
+    std::string report;
+    if (run.result.profile) {
+        for (const morrowen::ServedSource& source : run.result.profile->terrain.sources) {
+            report += source.name + " (" + ResolutionText(source.resolutionM) +
+                      "): " + std::to_string(source.samples) + " samples\n";
+        }
+    }
+    return report;
+}
+
+LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
     LinkRun run;
+    run.elevationModels = terrain.Elevation() != nullptr && !terrain.Elevation()->Rasters().empty();
     run.inputs = inputs;
     if (std::string problem = CheckLocations(inputs); !problem.empty()) {
         run.status = ExitBadInput;
@@ -15,7 +32,8 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
     CalcRequest request;
     request.inputs = inputs;
     request.drawMap = false;
-    request.terrainDirectory = terrainDirectory;
+    request.terrainDirectory = terrain.Directory();
+    request.terrain = terrain;
     run.result = RunCalculation(request);
     switch (run.result.end) {
     case RunEnd::Completed:
@@ -35,8 +53,8 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         run.error = run.result.message.value_or("the terrain could not be read");
         return run;
     }
-    run.tx = StartHeightFeedback(inputs, terrainDirectory);
-    run.rx = EndHeightFeedback(inputs, terrainDirectory);
+    run.tx = StartHeightFeedback(inputs, terrain);
+    run.rx = EndHeightFeedback(inputs, terrain);
     for (const HeightFeedback* feedback : {&run.tx, &run.rx}) {
         if (!feedback->error.empty()) {
             run.status = ExitFailure;

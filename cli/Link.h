@@ -23,11 +23,20 @@ struct LinkRun {
     HeightFeedback tx;
     HeightFeedback rx;
     std::optional<PathSummary> path;
+    // True when the terrain held elevation models of the user's: the outputs then say which
+    // sources served the path (without any, they stay as they always were).
+    bool elevationModels = false;
 };
 
 // Runs one link over the tiles of terrainDirectory (no map is drawn). The numeric inputs
 // must already have passed their limits.
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory);
+// The same over a terrain view: profile and height labels from the same sources.
+LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
+
+// The sources that served the path, one line each ("UKMAP (5.5 km): 723 samples"), for
+// --verbose; empty when the run has no profile.
+std::string SourcesReport(const LinkRun& run);
 
 // The warning of a run whose profile found no terrain data for some samples ("no terrain
 // data for 37 % of the path: those samples count as 0 m"), or empty.

@@ -10,8 +10,11 @@
 #include "cli/Link.h"
 #include "cli/Method.h"
 #include "cli/Output.h"
+#include "cli/Sources.h"
+#include "cli/Terrain.h"
 #include "morrowen/Version.h"
 #include "terrain/Gtopo30.h"
+#include "terrain/Terrain.h"
 
 #include <CLI/CLI.hpp>
 
@@ -202,6 +205,32 @@ std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
            "height as sea level";
 }
 
+// The same over the folders and models of a command: a folder of its own (--terrain-dir) is
+// named as before; the default search names the working directory and the data folders.
+std::string RefuseMissingTerrain(const TerrainChoice& choice, const morrowen::TerrainView& view,
+                                 bool noTerrain) {
+    if (noTerrain || TerrainTilesPresent(view)) {
+        return {};
+    }
+    if (choice.terrainDirectory) {
+        return RefuseMissingTiles(*choice.terrainDirectory, noTerrain);
+    }
+    return "no terrain tiles in the working directory '" + AbsoluteFolder(".") +
+           "' nor in the data folders (morrowen-cli sources lists them): give the folder of "
+           "the tiles with --terrain-dir, or --no-terrain to take every height as sea level";
+}
+
+// The choice of a command's terrain options; an empty sentence, or what went wrong.
+std::string ChooseTerrain(TerrainChoice& choice, const CLI::Option* terrainDirOption,
+                          const std::string& terrainDirectory,
+                          const std::vector<std::string>& dems) {
+    if (terrainDirOption != nullptr && terrainDirOption->count() > 0) {
+        choice.terrainDirectory = terrainDirectory;
+    }
+    choice.dems = dems;
+    return choice.Open();
+}
+
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
     const std::optional<double> value = ParseNumber(text);
     if (!value || *value < -limit || *value > limit) {
@@ -218,6 +247,9 @@ struct LinkCommand {
     bool imperial = false;
     bool flatEarth = false;
     std::string terrainDirectory = ".";
+    CLI::Option* terrainDirOption = nullptr;
+    std::vector<std::string> dems;
+    bool verbose = false;
     bool noTerrain = false;
     std::string profileOut;
     std::string predictionOut;
@@ -259,11 +291,23 @@ struct LinkCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        if (std::string problem = RefuseMissingTiles(terrainDirectory, noTerrain);
+        TerrainChoice terrain;
+        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        const LinkRun run = RunLink(inputs, terrainDirectory);
+        const morrowen::TerrainView view = terrain.Refresh();
+        if (std::string problem = RefuseMissingTerrain(terrain, view, noTerrain);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        const LinkRun run = RunLink(inputs, view);
+        if (verbose) {
+            std::istringstream lines(SourcesReport(run));
+            for (std::string line; std::getline(lines, line);) {
+                std::cerr << "morrowen-cli: terrain: " << line << "\n";
+            }
+        }
         if (run.status != ExitOk && !run.predictionFailed) {
             return Fail(run.status, run.error);
         }
@@ -325,6 +369,8 @@ struct HeightCommand {
     std::string latText;
     std::string lonText;
     std::string terrainDirectory = ".";
+    CLI::Option* terrainDirOption = nullptr;
+    std::vector<std::string> dems;
     bool json = false;
 
     int Run(Output& out) const {
@@ -341,20 +387,42 @@ struct HeightCommand {
         if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory, "no point has a height");
+        TerrainChoice terrain;
+        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        const morrowen::TerrainView view = terrain.Refresh();
+        if (!TerrainTilesPresent(view)) {
+            NoteMissingTiles(terrain.terrainDirectory.value_or("."), "no point has a height");
+        }
         int interpolated = 0;
         int node = 0;
         int outside = 0;
+        std::vector<int> bySource(
+            TileCount + (terrain.HasModels() ? terrain.models->Rasters().size() : 0), 0);
+        const auto count = [&bySource](int source) {
+            if (source >= 0 && static_cast<std::size_t>(source) < bySource.size()) {
+                ++bySource[static_cast<std::size_t>(source)];
+            }
+        };
         try {
-            CGTOPO30 source(terrainDirectory);
+            CGTOPO30 source(view);
             interpolated = source.GetHeight(*lat, *lon, true);
+            count(source.LastSource());
             node = source.GetHeight(*lat, *lon, false);
+            count(source.LastSource());
             outside = source.OutsideValue();
         } catch (const TileHeaderError& error) {
             return Fail(ExitFailure, error.what());
         }
+        const std::vector<morrowen::ServedSource> served = morrowen::ListServed(bySource, view);
         if (json) {
-            out.Write(DumpJson(HeightDocument(*lat, *lon, interpolated, node)) + "\n");
+            Json document = HeightDocument(*lat, *lon, interpolated, node);
+            if (terrain.HasModels()) {
+                document["sources"] = SourcesJson(served);
+            }
+            out.Write(DumpJson(document) + "\n");
         } else {
             const auto show = [outside](int height) {
                 return height > -9999      ? std::to_string(height) + " m"
@@ -363,7 +431,37 @@ struct HeightCommand {
             };
             out.Write("Interpolated height  " + show(interpolated) + "\n" +
                       "Node height          " + show(node) + "\n");
+            if (terrain.HasModels()) {
+                for (const morrowen::ServedSource& source : served) {
+                    out.Write("Source               " + source.name + " (" +
+                              ResolutionText(source.resolutionM) + ")\n");
+                }
+            }
         }
+        return ExitOk;
+    }
+};
+
+struct SourcesCommand {
+    std::string terrainDirectory = ".";
+    CLI::Option* terrainDirOption = nullptr;
+    std::vector<std::string> dems;
+    bool json = false;
+
+    int Run(Output& out) const {
+        if (terrainDirOption->count() > 0) {
+            if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
+                return Fail(ExitBadInput, problem);
+            }
+        }
+        TerrainChoice terrain;
+        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
+            !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
+        const morrowen::TerrainView view = terrain.Refresh();
+        out.Write(json ? DumpJson(SourcesDocument(terrain, view)) + "\n"
+                       : SourcesText(terrain, view));
         return ExitOk;
     }
 };
@@ -567,10 +665,19 @@ int main(int argc, char** argv) {
     link.method.Add(*linkApp);
     linkApp->add_flag("--imperial", link.imperial, "tables in feet and miles");
     linkApp->add_flag("--flat-earth", link.flatEarth, "profile chart without the earth bulge");
+    link.terrainDirOption =
+        linkApp
+            ->add_option("--terrain-dir", link.terrainDirectory,
+                         "folder of the terrain tiles (default: the working directory, then the "
+                         "data folders)")
+            ->type_name("DIR");
     linkApp
-        ->add_option("--terrain-dir", link.terrainDirectory,
-                     "folder of the terrain tiles (default: the working directory)")
-        ->type_name("DIR");
+        ->add_option("--dem", link.dems,
+                     "elevation model (a raster file, or a folder of them) asked before the "
+                     "tiles; may be given more than once")
+        ->type_name("PATH");
+    linkApp->add_flag("--verbose", link.verbose,
+                      "say on standard error which terrain sources served the path");
     linkApp->add_flag("--no-terrain", link.noTerrain,
                       "calculate even without any terrain tile: every height at sea level");
     link.profileOutOption =
@@ -601,8 +708,12 @@ int main(int argc, char** argv) {
     heightApp->add_option("LON", height.lonText, "longitude, degrees east (west negative)")
         ->required()
         ->type_name("");
-    heightApp->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles")
-        ->type_name("DIR");
+    height.terrainDirOption =
+        heightApp
+            ->add_option("--terrain-dir", height.terrainDirectory, "folder of the terrain tiles")
+            ->type_name("DIR");
+    heightApp->add_option("--dem", height.dems, "elevation model asked before the tiles")
+        ->type_name("PATH");
     heightApp->add_flag("--json", height.json, "print one JSON document");
 
     BatchOptions batch;
@@ -613,14 +724,29 @@ int main(int argc, char** argv) {
                      "CSV file ('-': standard input): a header of link option names, then rows")
         ->required()
         ->type_name("");
-    batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles")
-        ->type_name("DIR");
+    CLI::Option* batchTerrainDir =
+        batchApp->add_option("--terrain-dir", batch.terrainDirectory, "folder of the terrain tiles")
+            ->type_name("DIR");
+    std::vector<std::string> batchDems;
+    batchApp->add_option("--dem", batchDems, "elevation model asked before the tiles")
+        ->type_name("PATH");
     bool batchNoTerrain = false;
     batchApp->add_flag("--no-terrain", batchNoTerrain,
                        "calculate even without any terrain tile: every height at sea level");
     batchApp->add_flag("--json", batch.json, "print one JSON array of link documents");
     batchApp->add_option("--threads", threadsText, "worker threads (default: one per core)")
         ->type_name("N");
+
+    SourcesCommand sources;
+    CLI::App* sourcesApp = app.add_subcommand(
+        "sources", "the terrain a command reads: elevation models and tiles, with extents");
+    sources.terrainDirOption =
+        sourcesApp
+            ->add_option("--terrain-dir", sources.terrainDirectory, "folder of the terrain tiles")
+            ->type_name("DIR");
+    sourcesApp->add_option("--dem", sources.dems, "elevation model asked before the tiles")
+        ->type_name("PATH");
+    sourcesApp->add_flag("--json", sources.json, "print one JSON document");
 
     PredictCommand predict;
     CLI::App* predictApp =
@@ -665,7 +791,8 @@ int main(int argc, char** argv) {
             return Finish(status, out);
         }
         const auto isSubcommand = [&](const std::string& word) {
-            for (const CLI::App* sub : {linkApp, convertApp, heightApp, batchApp, predictApp}) {
+            for (const CLI::App* sub :
+                 {linkApp, convertApp, heightApp, batchApp, predictApp, sourcesApp}) {
                 if (sub->check_name(word)) {
                     return true;
                 }
@@ -675,7 +802,7 @@ int main(int argc, char** argv) {
         if (argc > 1 && argv[1][0] != '-' && !isSubcommand(argv[1])) {
             return Fail(ExitBadInput, std::string("'") + argv[1] +
                                           "' is not a subcommand: use link, convert, height, "
-                                          "batch or predict");
+                                          "batch, predict or sources");
         }
         return Fail(ExitBadInput, Sentence(e.what()));
     }
@@ -692,6 +819,9 @@ int main(int argc, char** argv) {
     if (predictApp->parsed()) {
         return Finish(predict.Run(out), out);
     }
+    if (sourcesApp->parsed()) {
+        return Finish(sources.Run(out), out);
+    }
     if (!threadsText.empty()) {
         const std::optional<double> threads = ParseNumber(threadsText);
         if (!threads || *threads < 0 || *threads > 1024 || *threads != static_cast<int>(*threads)) {
@@ -703,10 +833,17 @@ int main(int argc, char** argv) {
     if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
+    TerrainChoice batchTerrain;
+    if (std::string problem =
+            ChooseTerrain(batchTerrain, batchTerrainDir, batch.terrainDirectory, batchDems);
+        !problem.empty()) {
+        return Fail(ExitBadInput, problem);
+    }
+    batch.terrain = batchTerrain;
     // A folder without tiles is refused only once the file has been opened and its header
     // accepted, so that a file that cannot be read is what is said first.
-    const BatchEnd end = RunBatch(batch, out, [&batch, batchNoTerrain] {
-        return RefuseMissingTiles(batch.terrainDirectory, batchNoTerrain);
+    const BatchEnd end = RunBatch(batch, out, [&batchTerrain, batchNoTerrain] {
+        return RefuseMissingTerrain(batchTerrain, batchTerrain.Refresh(), batchNoTerrain);
     });
     if (!end.error.empty()) {
         Fail(end.status, end.error);

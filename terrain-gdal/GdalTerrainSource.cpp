@@ -600,7 +600,12 @@ bool GdalTerrainSource::Raster::Decode(const void* sample, double& metres) const
 GdalTerrainSource::GdalTerrainSource(const std::string& path)
     : GdalTerrainSource(std::vector<std::string>{path}) {}
 
-GdalTerrainSource::GdalTerrainSource(const std::vector<std::string>& paths) {
+GdalTerrainSource::GdalTerrainSource(const std::vector<std::string>& paths)
+    : GdalTerrainSource(paths, {}) {}
+
+GdalTerrainSource::GdalTerrainSource(const std::vector<std::string>& paths,
+                                     const std::vector<std::string>& excludedNames)
+    : excluded(excludedNames) {
     for (const std::string& path : paths) {
         AddPath(path);
     }
@@ -662,6 +667,11 @@ void GdalTerrainSource::AddPath(const std::string& given) {
     std::sort(names.begin(), names.end());
     std::vector<std::shared_ptr<Raster>> found;
     for (const std::string& name : names) {
+        if (std::find(excluded.begin(), excluded.end(), fs::path(name).filename().string()) !=
+            excluded.end()) {
+            skipped.push_back({name, "a tile of the program's catalogue"});
+            continue;
+        }
         std::error_code kindEc;
         const fs::file_status kind = fs::status(fs::path(name), kindEc);
         if (kindEc || !(fs::is_regular_file(kind) || fs::is_directory(kind))) {

@@ -128,6 +128,12 @@ public:
     explicit GdalTerrainSource(const std::string& path);
     // Several paths, each as above; their rasters together, in one precedence order.
     explicit GdalTerrainSource(const std::vector<std::string>& paths);
+    // The same, passing over the files of a scanned folder whose names (without the folder,
+    // compared exactly) are in excludedNames: they are listed in Skipped() with the reason
+    // "a tile of the program's catalogue" (the program reads those itself). A file named on
+    // its own is always opened.
+    GdalTerrainSource(const std::vector<std::string>& paths,
+                      const std::vector<std::string>& excludedNames);
     ~GdalTerrainSource();
     GdalTerrainSource(const GdalTerrainSource&) = delete;
     GdalTerrainSource& operator=(const GdalTerrainSource&) = delete;
@@ -161,6 +167,7 @@ private:
     std::vector<std::shared_ptr<Raster>> rasters; // precedence order
     std::vector<RasterInfo> sources;
     std::vector<SkippedPath> skipped;
+    std::vector<std::string> excluded;
 };
 
 // A height in metres as whole metres the way the program's tiles give them: truncation toward

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <new>
 
-CGTOPO30::CGTOPO30(const morrowen::TerrainView& view) : view(view) {
+CGTOPO30::CGTOPO30(const morrowen::TerrainView& view)
+    : view(view), elevation(this->view.Elevation()) {
     for (int t = 0; t < TileCount; ++t) {
         if (view.IsAvailable(t)) {
             availableBounds[static_cast<std::size_t>(availableCount)] =
@@ -230,7 +231,38 @@ int CGTOPO30::ReadTileHeight(double& lat, double& lon) {
     return SampleAt(row, col);
 }
 
+// The height of the user's elevation models at a point, true when one of them had data there.
+bool CGTOPO30::ElevationHeight(double lat, double lon, bool interpolate, int& height) {
+    if (!std::isfinite(lat) || !std::isfinite(lon)) {
+        return false;
+    }
+    NormaliseLatLon(lat, lon);
+    using Source = morrowen::ElevationSource;
+    const Source::Result found = elevation->Lookup(
+        lat, lon, interpolate ? Source::Mode::Interpolated : Source::Mode::Nearest);
+    if (found.status != Source::Status::Served || !std::isfinite(found.metres)) {
+        return false;
+    }
+    // Truncation toward zero of metres + 0.5, as the tiles' interpolated mean is rounded.
+    const double whole = std::trunc(std::clamp(found.metres + 0.5, -9000.0, 32767.0));
+    height = static_cast<int>(whole);
+    lastSource = found.raster >= 0 ? TileCount + found.raster : -1;
+    return true;
+}
+
 int CGTOPO30::GetHeight(double lat, double lon, bool interpolate) {
+    if (elevation != nullptr) {
+        int height = 0;
+        if (ElevationHeight(lat, lon, interpolate, height)) {
+            return height;
+        }
+    }
+    const int height = TileHeight(lat, lon, interpolate);
+    lastSource = height == outside ? -1 : currentTile;
+    return height;
+}
+
+int CGTOPO30::TileHeight(double lat, double lon, bool interpolate) {
     if (!interpolate) {
         return NearestHeight(lat, lon);
     }
@@ -334,7 +366,8 @@ RasterStatus CGTOPO30::FillRaster(double west, double south, int cols, int rows,
     for (int r = 0; r < rows; ++r) {
         double lon = lon0;
         for (int c = 0; c < cols; ++c) {
-            const int h = interpolate ? GetHeight(lat, lon, true) : NearestHeight(lat, lon);
+            const int h = interpolate || elevation != nullptr ? GetHeight(lat, lon, interpolate)
+                                                              : NearestHeight(lat, lon);
             *cell++ = static_cast<std::int16_t>(h);
             // Written so that the compiler need not branch on the sea/land pattern.
             const bool valid = h != outside && h != noData;

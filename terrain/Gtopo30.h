@@ -50,7 +50,16 @@ public:
     // OutsideValue() (no present tile covers the point, or a coordinate is not finite) or 0
     // (the sample lies beyond the end of a short elevation file).
     // Throws TileHeaderError when a tile header that has to be read holds a bad number.
+    //
+    // When the view carries the user's elevation models (TerrainView::Elevation), they are
+    // asked first with the same rule: where one has data its height serves (whole metres:
+    // metres + 0.5 truncated toward zero, kept within -9000 .. 32767 so that it never reads
+    // as the tiles' no-data or outside value); where none has, the tiles serve as above.
     int GetHeight(double lat, double lon, bool interpolate);
+    // What served the last GetHeight: catalogue entry t (0 .. TileCount - 1; for an
+    // interpolated height the tile of the north-west node), TileCount + r for raster r of the
+    // user's elevation models, -1 for no source (outside every tile and model).
+    int LastSource() const { return lastSource; }
     // "NODATA" of the last header read; 0 while none has been read.
     int NoDataValue() const { return noData; }
     // Always -10000.
@@ -89,6 +98,8 @@ public:
 
 private:
     int SelectTile(double lat, double lon) const;
+    bool ElevationHeight(double lat, double lon, bool interpolate, int& height);
+    int TileHeight(double lat, double lon, bool interpolate);
     int ReadTileHeight(double& lat, double& lon);
     int NearestHeight(double lat, double lon);
     int ReadCell(double& lat, double& lon);
@@ -101,6 +112,8 @@ private:
 
     std::vector<std::int16_t> grid;
     morrowen::TerrainView view;
+    const morrowen::ElevationSource* elevation = nullptr; // held by view
+    int lastSource = -1;
     int currentTile = -1;
     int rowBytes = 0;
     int rows = 0;

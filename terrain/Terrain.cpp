@@ -96,27 +96,38 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
       frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
     NoHeight txGround = NoHeight::None;
     NoHeight rxGround = NoHeight::None;
+    int txSource = -1;
+    int rxSource = -1;
     {
         CGTOPO30 sites(terrain);
-        const auto ground = [&sites](const CLocator& site, NoHeight& kind) {
+        const auto ground = [&sites](const CLocator& site, NoHeight& kind, int& source) {
             const int g = sites.GetHeight(site.GetLatitude(), site.GetLongitude(), true);
             kind = KindOf(g, sites);
+            source = sites.LastSource();
             return kind == NoHeight::None ? g : 0;
         };
-        txTop = ClampedSum(txMast, ground(txLocation, txGround));
-        rxTop = ClampedSum(rxMast, ground(rxLocation, rxGround));
+        txTop = ClampedSum(txMast, ground(txLocation, txGround, txSource));
+        rxTop = ClampedSum(rxMast, ground(rxLocation, rxGround, rxSource));
     }
-    SampleProfile(terrain, txGround, rxGround);
+    SampleProfile(terrain, txGround, rxGround, txSource, rxSource);
     hullCount = BuildLosLine();
 }
 
 CTerrain::~CTerrain() = default;
 
 void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround,
-                             NoHeight rxGround) {
+                             NoHeight rxGround, int txSource, int rxSource) {
     maxHeight = 0;
     seaSample.assign(MaxSamples, 0);
     CGTOPO30 samples(terrain);
+    const morrowen::ElevationSource* models = terrain.Elevation();
+    std::vector<int> bySource(
+        TileCount + (models != nullptr ? models->Rasters().size() : std::size_t{0}), 0);
+    const auto count = [&bySource](int source) {
+        if (source >= 0 && static_cast<std::size_t>(source) < bySource.size()) {
+            ++bySource[static_cast<std::size_t>(source)];
+        }
+    };
     double pathKm = 0;
     double azimuthDeg = 0;
     path.GetDistanceAzimuth(pathKm, azimuthDeg);
@@ -138,15 +149,18 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
             height[k] = rxTop;
             bulge[k] = 0;
             kind = rxGround;
+            count(rxSource);
         } else if (i == 0) {
             height[k] = txTop;
             bulge[k] = 0;
             kind = txGround;
+            count(txSource);
         } else {
             double lat = 0;
             double lon = 0;
             points.PointAlongPath(d, lat, lon);
             const int h = samples.GetHeight(lat, lon, true);
+            count(samples.LastSource());
             bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
             // Sea and areas without data lie at sea level, and are counted.
             kind = KindOf(h, samples);
@@ -159,6 +173,45 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
     }
     sampleCount = n;
     midBulge = ToInt(pathKm * pathKm * 125 / radiusKm);
+    sources = morrowen::ListServed(bySource, terrain);
+}
+
+std::vector<morrowen::ServedSource> morrowen::ListServed(const std::vector<int>& samplesBySource,
+                                                         const TerrainView& terrain) {
+    std::vector<ServedSource> listed;
+    const ElevationSource* models = terrain.Elevation();
+    const auto served = [&samplesBySource](std::size_t k) {
+        return k < samplesBySource.size() ? samplesBySource[k] : 0;
+    };
+    if (models != nullptr) {
+        const std::vector<ElevationRaster>& rasters = models->Rasters();
+        for (std::size_t r = 0; r < rasters.size(); ++r) {
+            if (const int n = served(TileCount + r); n > 0) {
+                listed.push_back({rasters[r].name, rasters[r].resolutionM, n});
+            }
+        }
+    }
+    for (int t = 0; t < TileCount; ++t) {
+        const LoadedTile* tile = terrain.Tile(t);
+        if (const int n = served(static_cast<std::size_t>(t)); n > 0 && tile != nullptr) {
+            listed.push_back(
+                {TileCatalogue[static_cast<std::size_t>(t)].name, TileResolutionM(*tile), n});
+        }
+    }
+    return listed;
+}
+
+double morrowen::TileResolutionM(const LoadedTile& tile) {
+    const TileHeader& header = tile.Header();
+    const double xdim = header.xdim.value_or(0);
+    const double ydim = header.ydim.value_or(0);
+    if (!(xdim > 0) || !(ydim > 0) || !std::isfinite(xdim * ydim)) {
+        return 0;
+    }
+    const double top = header.uly.value_or(0);
+    const double middle = top - ydim * header.rows.value_or(0) / 2;
+    const double cosLat = std::cos(std::clamp(middle, -90.0, 90.0) * (3.141592653589793 / 180));
+    return std::sqrt(xdim * ydim * std::max(cosLat, 0.0)) * 111320.0;
 }
 
 namespace {

@@ -76,15 +76,27 @@ public:
     // Per sample (first sampleCount entries): 1 where the sample lies on a tile's no-data
     // value, the tiles' sea; 0 elsewhere.
     std::vector<unsigned char> seaSample;
+    // Which sources served the sampleCount samples (the sites for the first and the last) and
+    // how many each: the user's elevation models first, then the catalogue tiles.
+    std::vector<morrowen::ServedSource> sources;
 
 private:
     enum class NoHeight { None, Sea, Missing };
     static NoHeight KindOf(int height, const CGTOPO30& source);
-    void SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround, NoHeight rxGround);
+    void SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGround, NoHeight rxGround,
+                       int txSource, int rxSource);
     int BuildLosLine();
 };
 
 namespace morrowen {
+
+// The sources of CGTOPO30::LastSource counted, listed as ServedSource entries: the user's
+// rasters (in their order), then the tiles (in catalogue order), those with samples only.
+std::vector<ServedSource> ListServed(const std::vector<int>& samplesBySource,
+                                     const TerrainView& terrain);
+// Ground size in metres of a tile's pixel (the square root of its area at the middle latitude
+// of the tile's grid); 0 when its header lacks a spacing.
+double TileResolutionM(const LoadedTile& tile);
 
 // The points along a great-circle path exactly as CPath::PointAlongPath gives them, with
 // what depends on the path alone (the start's sine and cosine, the bearing's cosine)

@@ -362,6 +362,10 @@ struct FolderTiles {
     std::string problem;
     std::array<std::shared_ptr<const LoadedTile>, TileCount> tiles{};
     int available = 0;
+    // The folders in search order ({directory} for one) and, for each tile, the index in it
+    // of the one that serves it.
+    std::vector<std::string> directories;
+    std::array<std::size_t, TileCount> tileFolder{};
     // What the refresh saw of the folder itself, for the next one: its stamp, when it
     // listed it, and which tile file names the listing held (header 2t, elevation 2t + 1).
     FileStamp stamp;
@@ -400,6 +404,26 @@ const LoadedTile* TerrainView::Tile(int t) const {
         return nullptr;
     }
     return tiles->tiles[static_cast<std::size_t>(t)].get();
+}
+
+const std::vector<std::string>& TerrainView::Directories() const {
+    static const std::vector<std::string> none;
+    return tiles ? tiles->directories : none;
+}
+
+const std::string& TerrainView::TileDirectory(int t) const {
+    static const std::string none;
+    if (Tile(t) == nullptr) {
+        return none;
+    }
+    const std::size_t folder = tiles->tileFolder[static_cast<std::size_t>(t)];
+    return folder < tiles->directories.size() ? tiles->directories[folder] : none;
+}
+
+TerrainView TerrainView::WithElevation(std::shared_ptr<const ElevationSource> source) const {
+    TerrainView view = *this;
+    view.elevation = std::move(source);
+    return view;
 }
 
 // --- The store ------------------------------------------------------------------------
@@ -560,6 +584,7 @@ TerrainView TerrainStore::Refresh(const std::string& directory) {
 
     auto folder = std::make_shared<FolderTiles>();
     folder->directory = directory;
+    folder->directories = {directory};
     const Now now = CurrentTime();
     const auto publish = [&] {
         state->folders.push_front(folder);
@@ -633,6 +658,34 @@ TerrainView TerrainStore::Refresh(const std::string& directory) {
         }
     }
     return publish();
+}
+
+TerrainView TerrainStore::Refresh(const std::vector<std::string>& directories) {
+    if (directories.size() == 1) {
+        return Refresh(directories.front());
+    }
+    auto merged = std::make_shared<FolderTiles>();
+    merged->directories = directories;
+    for (std::size_t f = 0; f < directories.size(); ++f) {
+        const TerrainView view = Refresh(directories[f]);
+        if (f == 0) {
+            merged->directory = view.Directory();
+            merged->state = view.State();
+            merged->problem = view.Problem();
+        }
+        for (int t = 0; t < TileCount; ++t) {
+            const auto k = static_cast<std::size_t>(t);
+            if (!merged->tiles[k] && view.tiles && view.tiles->tiles[k]) {
+                merged->tiles[k] = view.tiles->tiles[k];
+                merged->tileFolder[k] = f;
+                ++merged->available;
+            }
+        }
+    }
+    if (directories.empty()) {
+        merged->problem = "no terrain directory was given";
+    }
+    return TerrainView(merged);
 }
 
 } // namespace morrowen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terrain/ElevationSource.h"
 #include "terrain/TileCatalogue.h"
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The process's one terrain store. Every terrain source (CGTOPO30, and through it CTerrain
 // and the map) is a view on it, whatever thread it runs on:
@@ -107,8 +109,9 @@ enum class FolderState { Listed, Missing, Unreadable };
 
 struct FolderTiles;
 
-// The tiles of one folder as one refresh found them. Cheap to copy; every copy serves the
-// same tiles, from any thread.
+// The tiles of one folder (or of several, tile by tile) as one refresh found them, and the
+// user's elevation models asked before them, if any. Cheap to copy; every copy serves the same
+// heights, from any thread.
 class TerrainView {
 public:
     // No folder: no tiles, state Missing.
@@ -124,11 +127,22 @@ public:
     int AvailableCount() const;
     // The loaded tile of catalogue entry t; nullptr when it is not available.
     const LoadedTile* Tile(int t) const;
+    // The folders of the refresh, in search order (the first is Directory()).
+    const std::vector<std::string>& Directories() const;
+    // The folder whose files serve catalogue entry t; empty when it is not available.
+    const std::string& TileDirectory(int t) const;
+
+    // The same tiles with source asked first at every point (nullptr: none). The heights of
+    // source are the user's: where it has data it serves, wherever tiles lie.
+    TerrainView WithElevation(std::shared_ptr<const ElevationSource> source) const;
+    // The user's elevation models of this view; nullptr when there are none.
+    const ElevationSource* Elevation() const { return elevation.get(); }
 
 private:
     friend class TerrainStore;
     explicit TerrainView(std::shared_ptr<const FolderTiles> tiles);
     std::shared_ptr<const FolderTiles> tiles;
+    std::shared_ptr<const ElevationSource> elevation;
 };
 
 class TerrainStore {
@@ -141,6 +155,11 @@ public:
     // Looks at directory's tiles now (see above) and returns a view on them. Never throws
     // for a missing or unreadable folder: the view's State and Problem say what was found.
     TerrainView Refresh(const std::string& directory);
+    // Several folders, tile by tile: each catalogue tile is served by the first folder that
+    // holds it (each folder refreshed as above). The view's Directory(), State() and Problem()
+    // are those of the first folder; a folder later in the list that is missing or cannot be
+    // read gives no tiles and is not said. No folders: as Refresh of a missing one.
+    TerrainView Refresh(const std::vector<std::string>& directories);
 
     // Bound of the block cache in bytes (0: nothing is kept once its views are done).
     void SetCacheLimit(std::size_t bytes);

@@ -24,9 +24,13 @@ extern const std::array<TerrainTile, TileCount> TileCatalogue;
 // the key and the word, for instance "./UKMAP.HDR: NROWS is not a number: 'abc'"; an
 // integer key whose value is a whole number beyond the 32-bit range gives
 // "./UKMAP.HDR: NROWS is out of range: '99999999999'". This is the only exception that
-// leaves the terrain code.
+// leaves the terrain code (ElevationReadError, a user's raster that cannot be read, is one).
 class TileHeaderError : public std::runtime_error {
 public:
     TileHeaderError(const std::string& file, const std::string& key, const std::string& word,
                     const std::string& problem);
+
+protected:
+    // A whole sentence (ElevationReadError).
+    explicit TileHeaderError(const std::string& sentence) : std::runtime_error(sentence) {}
 };

@@ -149,11 +149,13 @@ TEST(WindowStartUp, BeforeTheFirstActivation) {
     EXPECT_FALSE(form.Chart2->LegendVisible());
     EXPECT_EQ(form.Chart2->SeriesTitle(form.Series7), "Ducting");
 
-    // "Help" and "About" are commands of the bar itself, laid out from its right-hand end.
+    // "Help", "About" and "Elevation models..." are commands of the bar itself, laid out
+    // from its right-hand end.
     const QList<QAction*> actions = form.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 2);
+    ASSERT_EQ(actions.size(), 3);
     EXPECT_EQ(actions[0]->text(), "&Help"); // Alt+H
     EXPECT_EQ(actions[1]->text(), "&About");
+    EXPECT_EQ(actions[2]->text(), "Ele&vation models..."); // Alt+V, no other command's key
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(form.menuBar()->layoutDirection(), Qt::RightToLeft);

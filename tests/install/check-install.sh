@@ -5,8 +5,9 @@
 # - the installed programs carry no run path into the build tree, answer --version with
 #   the project's version and --help with their usage, with no display;
 # - the desktop file starts an installed program and names an installed icon;
-# - the installed morrowen-cli, run from an empty folder over the installed tiles, prints
-#   exactly what the built one prints from runtime/.
+# - the installed morrowen-cli, run from an empty folder, finds the installed tiles through
+#   XDG_DATA_DIRS alone and prints exactly what the built one prints from runtime/; a tile
+#   in the working directory still comes first, and --terrain-dir means that folder only.
 # Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION BUILT_CLI GUI DESIGNERDIR
 #   GUI: ON when the window is built; DESIGNERDIR: the plugin's folder relative to the
 #   prefix, empty when the plugin is not built.
@@ -88,18 +89,18 @@ fi
 # The same link and height from an empty folder over the installed tiles and from runtime/
 # with the built program. The known heights (README) make sure that both read tiles.
 mkdir "$tmp/empty"
-terrain=$prefix/share/morrowen/terrain
 compare() {
     local what=$1
     shift
     local status=0
-    (cd "$tmp/empty" && "$prefix/bin/morrowen-cli" "$@" --terrain-dir "$terrain") \
-        >"$tmp/installed.out" 2>"$tmp/installed.err" || status=$?
+    (cd "$tmp/empty" && env XDG_DATA_HOME="$tmp/no-home" XDG_DATA_DIRS="$prefix/share" \
+        "$prefix/bin/morrowen-cli" "$@") >"$tmp/installed.out" 2>"$tmp/installed.err" || status=$?
     if [ "$status" != 0 ] || [ -s "$tmp/installed.err" ]; then
         fail "installed morrowen-cli $what: status $status, errors: $(cat "$tmp/installed.err")"
     fi
     status=0
-    (cd "$source/runtime" && "$built_cli" "$@") >"$tmp/built.out" 2>"$tmp/built.err" || status=$?
+    (cd "$source/runtime" && env XDG_DATA_HOME="$tmp/no-home" XDG_DATA_DIRS="$tmp/no-dirs" \
+        "$built_cli" "$@") >"$tmp/built.out" 2>"$tmp/built.err" || status=$?
     [ "$status" = 0 ] || fail "built morrowen-cli $what: status $status: $(cat "$tmp/built.err")"
     if ! diff -u "$tmp/built.out" "$tmp/installed.out" >"$tmp/diff"; then
         head -40 "$tmp/diff"
@@ -112,6 +113,31 @@ grep -qx 'RX ASL 66 m' "$tmp/installed.out" || fail "link: the RX height is not 
 compare "link --json" link --tx "53.0 N 2.2 W" --rx "51.5N 1.2 W" --json
 compare height height 53.0 -2.2
 grep -qx 'Interpolated height  165 m' "$tmp/installed.out" || fail "height: not the tiles' 165 m"
+
+# The tiles are found tile by tile, the working directory first: a UKMAP of its own there
+# (all sea) serves the UK, while EUModified still comes from the installed folder.
+mkdir "$tmp/own"
+printf 'NROWS 2\nNCOLS 2\nNODATA -9999\nULXMAP -12\nULYMAP 62\nXDIM 9\nYDIM 7\nTOTALROWBYTES 4\n' \
+    >"$tmp/own/UKMAP.HDR"
+printf '\330\361\330\361\330\361\330\361' >"$tmp/own/UKMAP.DEM" # -9999 four times
+run_own() {
+    (cd "$tmp/own" && env XDG_DATA_HOME="$tmp/no-home" XDG_DATA_DIRS="$prefix/share" \
+        "$prefix/bin/morrowen-cli" "$@") 2>&1
+}
+own=$(run_own height 53.0 -2.2)
+grep -q 'Interpolated height  none (sea or missing data)' <<<"$own" ||
+    fail "height from a folder with its own UKMAP: not that tile's sea: $own"
+own=$(run_own height 46.5 8.0)
+grep -q 'Interpolated height  [0-9]* m' <<<"$own" ||
+    fail "height in the Alps: EUModified not found in the installed folder: $own"
+own=$(run_own sources --json)
+grep -q "\"name\":\"EUModified\",\"folder\":\"$prefix/share/morrowen/terrain\"" <<<"$own" ||
+    fail "sources does not name the installed folder for EUModified: $own"
+# --terrain-dir: that folder alone (an empty one holds no tile, whatever is installed).
+status=0
+(cd "$tmp/empty" && env XDG_DATA_DIRS="$prefix/share" "$prefix/bin/morrowen-cli" link \
+    --tx "53.0 N 2.2 W" --rx "51.5N 1.2 W" --terrain-dir .) >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "link --terrain-dir over an empty folder: status $status, not 2"
 
 if [ "$failures" != 0 ]; then
     echo "$failures check(s) of the installed program failed"

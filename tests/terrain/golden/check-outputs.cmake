@@ -22,7 +22,9 @@ file(MAKE_DIRECTORY ${WORK})
 
 function(run_case name)
   set(args ${ARGN})
-  execute_process(COMMAND ${CLI} ${args} ${extra}
+  # Data folders of its own (empty), so that tiles installed on the machine take no part.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/no-data
+      XDG_DATA_DIRS=${WORK}/no-data ${CLI} ${args} ${extra}
     WORKING_DIRECTORY ${RUNTIME}
     OUTPUT_FILE ${WORK}/${name}.out ERROR_FILE ${WORK}/${name}.err
     RESULT_VARIABLE status)

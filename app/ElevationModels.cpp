@@ -1,0 +1,171 @@
+#include "ElevationModels.h"
+
+#include "terrain/DataFolders.h"
+#include "terrain/Terrain.h"
+#include "terrain/TileCatalogue.h"
+
+#ifdef MORROWEN_HAVE_GDAL
+#include "terrain-gdal/GdalElevation.h"
+#endif
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+
+namespace morrowen {
+
+namespace {
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("morrowen"), QStringLiteral("morrowen"));
+}
+
+const QString PathsKey = QStringLiteral("terrain/elevationModels");
+
+std::shared_ptr<const ElevationSource>& OpenedModels() {
+    static std::shared_ptr<const ElevationSource> models;
+    return models;
+}
+
+QString Resolution(double metres) {
+    return metres >= 1000 ? QString::number(metres / 1000, 'f', 1) + QStringLiteral(" km")
+                          : QString::number(metres, 'f', 0) + QStringLiteral(" m");
+}
+
+} // namespace
+
+QStringList ElevationModelPaths() {
+    return Settings().value(PathsKey).toStringList();
+}
+
+void SetElevationModelPaths(const QStringList& paths) {
+    QSettings settings = Settings();
+    settings.setValue(PathsKey, paths);
+}
+
+TerrainView WindowTerrain(bool rescan, QString& problem) {
+    problem.clear();
+    const std::vector<std::string> folders = TerrainFolders();
+    if (rescan) {
+        OpenedModels().reset();
+#ifdef MORROWEN_HAVE_GDAL
+        std::vector<std::string> paths;
+        for (const QString& path : ElevationModelPaths()) {
+            paths.push_back(path.toStdString());
+        }
+        try {
+            OpenedModels() = OpenElevationModels(paths, folders);
+        } catch (const GdalSourceError& error) {
+            problem = QStringLiteral("The elevation model cannot be used: ") +
+                      QString::fromStdString(error.what());
+        }
+#else
+        if (!ElevationModelPaths().isEmpty()) {
+            problem = QStringLiteral("This program was built without GDAL: the elevation models "
+                                     "of the settings cannot be read.");
+        }
+#endif
+    }
+    return TerrainStore::Process().Refresh(folders).WithElevation(OpenedModels());
+}
+
+QString ServedSourcesText(bool modelsInUse, const std::vector<ServedSource>& sources) {
+    if (!modelsInUse) {
+        return {};
+    }
+    QStringList parts;
+    for (const ServedSource& source : sources) {
+        parts << QFileInfo(QString::fromStdString(source.name)).fileName() + QStringLiteral(" (") +
+                     Resolution(source.resolutionM) + QStringLiteral(", ") +
+                     QString::number(source.samples) + QStringLiteral(" samples)");
+    }
+    return QStringLiteral("Terrain: ") + parts.join(QStringLiteral(", "));
+}
+
+QString TileFoldersText(const TerrainView& view) {
+    std::map<std::string, QStringList> byFolder;
+    for (int t = 0; t < TileCount; ++t) {
+        if (view.IsAvailable(t)) {
+            byFolder[view.TileDirectory(t)]
+                << QString::fromLatin1(TileCatalogue[static_cast<std::size_t>(t)].name);
+        }
+    }
+    if (byFolder.empty()) {
+        return QStringLiteral("No terrain tiles were found");
+    }
+    QStringList lines;
+    for (const auto& [folder, tiles] : byFolder) {
+        lines << tiles.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                     QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    }
+    return QStringLiteral("Terrain tiles: ") + lines.join(QStringLiteral("; "));
+}
+
+ElevationModelsDialog::ElevationModelsDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Elevation models"));
+    auto* layout = new QVBoxLayout(this);
+    auto* note = new QLabel(
+        QStringLiteral(
+            "Files and folders of elevation models (SRTM .hgt, GeoTIFF, ...), asked before the "
+            "terrain tiles wherever they have data, the finest first. Rasters in the terrain "
+            "folders count as well."),
+        this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    List = new QListWidget(this);
+    List->addItems(ElevationModelPaths());
+    layout->addWidget(List);
+    auto* buttons = new QHBoxLayout;
+    auto* addFile = new QPushButton(QStringLiteral("Add &file..."), this);
+    auto* addFolder = new QPushButton(QStringLiteral("Add f&older..."), this);
+    auto* remove = new QPushButton(QStringLiteral("&Remove"), this);
+    buttons->addWidget(addFile);
+    buttons->addWidget(addFolder);
+    buttons->addWidget(remove);
+    layout->addLayout(buttons);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(box);
+    connect(addFile, &QPushButton::clicked, this, &ElevationModelsDialog::AddFile);
+    connect(addFolder, &QPushButton::clicked, this, &ElevationModelsDialog::AddFolder);
+    connect(remove, &QPushButton::clicked, this, [this] { delete List->currentItem(); });
+    connect(box, &QDialogButtonBox::accepted, this, [this] {
+        SetElevationModelPaths(Paths());
+        accept();
+    });
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QStringList ElevationModelsDialog::Paths() const {
+    QStringList paths;
+    for (int i = 0; i < List->count(); ++i) {
+        paths << List->item(i)->text();
+    }
+    return paths;
+}
+
+void ElevationModelsDialog::AddFile() {
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Elevation model"));
+    if (!file.isEmpty()) {
+        List->addItem(file);
+    }
+}
+
+void ElevationModelsDialog::AddFolder() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of elevation models"));
+    if (!folder.isEmpty()) {
+        List->addItem(folder);
+    }
+}
+
+} // namespace morrowen

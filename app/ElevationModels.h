@@ -1,0 +1,50 @@
+#pragma once
+// The window's terrain: the catalogue tiles of the working directory and the data folders,
+// and the user's elevation models, asked first: the files and folders of the setting that
+// "Elevation models..." edits (kept per user) and the rasters in the terrain folders.
+
+#include "terrain/ElevationSource.h"
+#include "terrain/TerrainStore.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QListWidget;
+
+namespace morrowen {
+
+// The setting: files and folders of elevation models, in the order given.
+QStringList ElevationModelPaths();
+void SetElevationModelPaths(const QStringList& paths);
+
+// The view a run reads. rescan: open the models again (the setting and the terrain folders
+// are looked at afresh, as each Calculate does); otherwise those opened last serve (the
+// height labels, at every key). problem: the sentence when a model cannot be opened (the view
+// then has the tiles only), else empty.
+TerrainView WindowTerrain(bool rescan, QString& problem);
+
+// "Terrain: elev.tif (745 m, 120 samples), UKMAP (7.0 km, 3 samples)" for the Path Data panel,
+// empty when there are no models in use (the panel then looks as it always did).
+// modelsInUse false gives the empty text.
+QString ServedSourcesText(bool modelsInUse, const std::vector<ServedSource>& sources);
+// The folders that served the tiles, one line each: "UKMAP, EUModified: /usr/share/...".
+QString TileFoldersText(const TerrainView& view);
+
+// "Elevation models...": the list of files and folders, with Add file, Add folder and Remove;
+// OK stores it.
+class ElevationModelsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ElevationModelsDialog(QWidget* parent = nullptr);
+    QStringList Paths() const;
+    QListWidget* List = nullptr;
+
+private:
+    void AddFile();
+    void AddFolder();
+};
+
+} // namespace morrowen

@@ -1,0 +1,289 @@
+// morrowen-cli over elevation models of the user's (--dem, or rasters in the terrain folder):
+// they serve where they have data, finest first, before the tiles; the outputs name them; their
+// heights are those gdallocationinfo reads; the catalogue's own tiles are never taken as models.
+
+#include "tests/terrain-gdal/RasterFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <gdal.h>
+#include <gdal_priv.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using morrowen::test::LatLon;
+using morrowen::test::LocationInfo;
+using morrowen::test::RasterSpec;
+using morrowen::test::TempDir;
+using morrowen::test::WriteRaster;
+using nlohmann::json;
+
+namespace {
+
+const std::string Runtime = MORROWEN_RUNTIME;
+const std::string ElevTif =
+    std::string(MORROWEN_TESTDATA_DIR) + "/r-cran-terra/usr/lib/R/site-library/terra/ex/elev.tif";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// morrowen-cli with args in folder cwd, with data folders of its own (empty) so that nothing
+// installed on the machine takes part.
+Outcome RunCli(const std::vector<std::string>& args, const TempDir& scratch,
+               const std::string& cwd) {
+    const std::string out = scratch / "stdout.txt";
+    const std::string err = scratch / "stderr.txt";
+    std::vector<std::string> all{MORROWEN_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env{"XDG_DATA_HOME=" + scratch.Path() + "/no-data",
+                                 "XDG_DATA_DIRS=" + scratch.Path() + "/no-data"};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_DATA_", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    Outcome outcome;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::chdir(cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execve(MORROWEN_CLI, argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
+
+json Parse(const Outcome& outcome) {
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return json::parse(outcome.out, nullptr, false);
+}
+
+// Whole metres as the program gives them: metres + 0.5 truncated toward zero.
+int Whole(double metres) {
+    return static_cast<int>(std::trunc(metres + 0.5));
+}
+
+// A terrain folder holding the two regional tiles (links to runtime/).
+std::string TilesFolder(const TempDir& dir, const std::string& name) {
+    const std::string folder = dir.Sub(name);
+    for (const char* file : {"UKMAP.HDR", "UKMAP.DEM", "EUModified.HDR", "EUModified.DEM"}) {
+        fs::create_symlink(Runtime + "/" + file, folder + "/" + file);
+    }
+    return folder;
+}
+
+} // namespace
+
+// elev.tif (30 arc-seconds over Luxembourg, finer there than EUModified) dropped into the
+// terrain folder serves height and link; the node heights are those gdallocationinfo reads.
+TEST(DemCli, RasterInTheTerrainFolderServesHeightsAndTheProfile) {
+    if (!fs::exists(ElevTif)) {
+        GTEST_SKIP() << "no " << ElevTif << ": run scripts/fetch-testdata.sh";
+    }
+    TempDir dir;
+    const std::string terrain = TilesFolder(dir, "terrain");
+    fs::copy_file(ElevTif, terrain + "/elev.tif");
+    const std::string tif = fs::canonical(terrain + "/elev.tif").string();
+
+    // Points a fifth of a cell south-east of a node: the node at or north-west of each is the
+    // pixel gdallocationinfo reads.
+    GDALAllRegister();
+    std::unique_ptr<GDALDataset> ds(GDALDataset::Open(tif.c_str(), GDAL_OF_RASTER));
+    ASSERT_NE(ds, nullptr);
+    double gt[6];
+    ASSERT_EQ(ds->GetGeoTransform(gt), CE_None);
+    std::vector<LatLon> points;
+    for (const auto& [row, col] : {std::pair{20, 20}, {40, 30}, {60, 50}, {75, 70}, {30, 80}}) {
+        points.push_back(
+            {gt[3] + (row + 0.5) * gt[5] + 0.2 * gt[5], gt[0] + (col + 0.5) * gt[1] + 0.2 * gt[1]});
+    }
+    int hasNoData = 0;
+    const double noData = ds->GetRasterBand(1)->GetNoDataValue(&hasNoData);
+    ds.reset();
+    const auto expected = LocationInfo(tif, points);
+    int compared = 0;
+    int fallbacks = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        SCOPED_TRACE("point " + std::to_string(k));
+        std::ostringstream lat, lon;
+        lat.precision(12);
+        lon.precision(12);
+        lat << points[k].lat;
+        lon << points[k].lon;
+        const json height = Parse(RunCli(
+            {"height", lat.str(), lon.str(), "--terrain-dir", terrain, "--json"}, dir, dir.Path()));
+        ASSERT_TRUE(expected[k].has_value());
+        ASSERT_GE(height["sources"].size(), 1u) << height.dump();
+        if (hasNoData != 0 && *expected[k] == noData) {
+            // No data in the raster at that node (outside the country): the tile serves.
+            EXPECT_EQ(height["sources"][0]["name"], "EUModified") << height.dump();
+            ++fallbacks;
+            continue;
+        }
+        EXPECT_EQ(height["sources"][0]["name"], tif);
+        EXPECT_EQ(height["node_m"].get<int>(), Whole(*expected[k]));
+        ++compared;
+    }
+    EXPECT_GE(compared, 3);
+    EXPECT_GE(fallbacks, 1); // the fifth point lies outside the country
+
+    // A link across Luxembourg: every sample from elev.tif (sea and tiles take no part).
+    const Outcome linkRun = RunCli({"link", "--tx", "49.6 N 5.9 E", "--rx", "50.0N 6.3E",
+                                    "--terrain-dir", terrain, "--json", "--verbose"},
+                                   dir, dir.Path());
+    const json link = Parse(linkRun);
+    ASSERT_TRUE(link.contains("sources")) << link.dump();
+    ASSERT_GE(link["sources"].size(), 1u);
+    EXPECT_EQ(link["sources"][0]["name"], tif);
+    EXPECT_GT(link["sources"][0]["resolution_m"].get<double>(), 500);
+    EXPECT_LT(link["sources"][0]["resolution_m"].get<double>(), 1000);
+    int samples = 0;
+    for (const json& source : link["sources"]) {
+        samples += source["samples"].get<int>();
+    }
+    EXPECT_EQ(samples, link["profile"]["sample_count"].get<int>());
+    EXPECT_NE(linkRun.err.find("morrowen-cli: terrain: " + tif + " ("), std::string::npos)
+        << linkRun.err;
+}
+
+// A raster of the user's finer than the tiles serves before them; of two, the finer serves
+// where it has data and the coarser where it has none; beyond both the tiles serve again.
+TEST(DemCli, FinestSourceWithDataServes) {
+    TempDir dir;
+    // Fine: 0.01 degree (about 0.9 km), 1234 m, no data east of 1.6 W. Coarse: 0.05 degree,
+    // 500 m. Both from 52 N to 54 N; the fine one from 3 W to 1 W, the coarse to 1.2 W.
+    RasterSpec fine;
+    fine.cols = 200;
+    fine.rows = 200;
+    fine.gt = {-3.0, 0.01, 0, 54.0, 0, -0.01};
+    fine.noData = -32768;
+    fine.height = [](int, int col) { return col >= 140 ? -32768.0 : 1234.0; };
+    WriteRaster(fine, dir / "fine.tif");
+    RasterSpec coarse;
+    coarse.cols = 36;
+    coarse.rows = 40;
+    coarse.gt = {-3.0, 0.05, 0, 54.0, 0, -0.05};
+    coarse.height = [](int, int) { return 500.0; };
+    WriteRaster(coarse, dir / "coarse.tif");
+
+    const json link = Parse(RunCli({"link", "--tx", "53.0 N 2.9 W", "--rx", "53.0N 0.5W", "--dem",
+                                    dir / "coarse.tif", "--dem", dir / "fine.tif", "--terrain-dir",
+                                    Runtime, "--tx-mast", "0", "--rx-mast", "0", "--json"},
+                                   dir, dir.Path()));
+    ASSERT_TRUE(link.contains("sources")) << link.dump();
+    const json& sources = link["sources"];
+    ASSERT_EQ(sources.size(), 3u) << sources.dump();
+    EXPECT_EQ(sources[0]["name"], fs::canonical(dir / "fine.tif").string());
+    EXPECT_EQ(sources[1]["name"], fs::canonical(dir / "coarse.tif").string());
+    EXPECT_EQ(sources[2]["name"], "UKMAP");
+    // Along the parallel: lon = -2.9 + d / (111.32 cos 53) degrees; the fine raster's data ends
+    // at 1.6 W, the coarse one's at 1.2 W (bearing drift over 160 km is far below a sample).
+    const json& distance = link["profile"]["distance_km"];
+    const json& height = link["profile"]["height_m"];
+    const double kmPerDeg = 111.32 * std::cos(53.0 * 3.141592653589793 / 180);
+    int fineSamples = 0, coarseSamples = 0, tileSamples = 0;
+    for (std::size_t i = 0; i + 1 < distance.size(); ++i) {
+        const double lon = -2.9 + distance[i].get<double>() / kmPerDeg;
+        if (std::fabs(lon + 1.6) < 0.03 || std::fabs(lon + 1.2) < 0.06) {
+            continue; // beside an edge, where the corners of a cell come from both sides
+        }
+        SCOPED_TRACE("sample " + std::to_string(i) + " at " + std::to_string(lon));
+        if (lon < -1.6) {
+            EXPECT_EQ(height[i], 1234);
+            ++fineSamples;
+        } else if (lon < -1.2) {
+            EXPECT_EQ(height[i], 500);
+            ++coarseSamples;
+        } else {
+            EXPECT_NE(height[i], 500);
+            EXPECT_NE(height[i], 1234);
+            ++tileSamples;
+        }
+    }
+    EXPECT_GT(fineSamples, 300);
+    EXPECT_GT(coarseSamples, 80);
+    EXPECT_GT(tileSamples, 150);
+    EXPECT_EQ(link["labels"]["tx_height"], "TX ASL 1234 m");
+
+    // `sources` lists both models, finest first, with their extents.
+    const json listed = Parse(RunCli({"sources", "--dem", dir / "coarse.tif", "--dem",
+                                      dir / "fine.tif", "--terrain-dir", Runtime, "--json"},
+                                     dir, dir.Path()));
+    ASSERT_EQ(listed["models"].size(), 2u);
+    EXPECT_EQ(listed["models"][0]["name"], fs::canonical(dir / "fine.tif").string());
+    EXPECT_DOUBLE_EQ(listed["models"][0]["lat_max"].get<double>(), 54.0);
+    EXPECT_DOUBLE_EQ(listed["models"][0]["lon_min"].get<double>(), -3.0);
+    EXPECT_EQ(listed["tiles"].size(), 2u);
+}
+
+// The catalogue's tiles (which GDAL could open as EHdr rasters) are not models: a folder of
+// tiles alone gives outputs without "sources"; a --dem that cannot be read is refused.
+TEST(DemCli, CatalogueTilesAreNotModels) {
+    TempDir dir;
+    const std::string terrain = TilesFolder(dir, "terrain");
+    const json listed =
+        Parse(RunCli({"sources", "--terrain-dir", terrain, "--json"}, dir, dir.Path()));
+    EXPECT_TRUE(listed["models"].empty()) << listed.dump();
+    EXPECT_EQ(listed["tiles"].size(), 2u);
+    int passedOver = 0;
+    for (const json& skipped : listed["skipped"]) {
+        passedOver += skipped["reason"] == "a tile of the program's catalogue" ? 1 : 0;
+    }
+    EXPECT_EQ(passedOver, 4);
+    const json link = Parse(RunCli(
+        {"link", "--tx", "53.0 N 2.2 W", "--rx", "51.5N 1.2 W", "--terrain-dir", terrain, "--json"},
+        dir, dir.Path()));
+    EXPECT_FALSE(link.contains("sources"));
+
+    std::ofstream(dir / "not-a-raster.tif") << "text";
+    const Outcome refused =
+        RunCli({"height", "53", "-2", "--dem", dir / "not-a-raster.tif"}, dir, dir.Path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not-a-raster.tif"), std::string::npos) << refused.err;
+}
