@@ -118,8 +118,8 @@ inline constexpr std::size_t MaxProfilePoints = 1000000;
 // height m", or in the ITU layout "distance km, height m, clutter height m, zone" with the
 // zone as A1, A2, B or 1, 2, 3, and optionally a fifth cell, the zone's code again (a
 // first record that is not a point, the ITU files' header, is skipped); every record has
-// the layout of the first. The first point at 0 km (the transmitter) and every later one farther along,
-// no farther than MaxProfileLengthKm, heights from MinProfileHeightM to MaxProfileHeightM;
+// the layout of the first. The first point at 0 km (the transmitter) and every later one farther
+// along, no farther than MaxProfileLengthKm, heights from MinProfileHeightM to MaxProfileHeightM;
 // skipped lines as above (write a header line as a comment). On failure returns an empty
 // optional and sets `error` to a sentence naming the file and, for a bad record, its line,
 // e.g. "line 3 of 'hill.csv' is not 'distance km, height m': '1.5;20'".
