@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,24 @@ namespace morrowen {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The names a folder scan opens: the usual file names of elevation rasters (GeoTIFF, SRTM
+// .hgt, VRT, ESRI ASCII and binary grids, EHdr, DTED, ERDAS), and an ESRI grid's folder
+// (one holding hdr.adf).
+bool LooksLikeElevationRaster(const std::filesystem::path& path, bool folder) {
+    if (folder) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(path / "hdr.adf", ec);
+    }
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static const std::set<std::string> known = {".tif", ".tiff", ".hgt", ".vrt", ".asc",
+                                                ".bil", ".flt",  ".img", ".dt0", ".dt1",
+                                                ".dt2", ".grd",  ".dem", ".gpkg"};
+    return known.count(extension) > 0;
+}
 
 constexpr double Pi = 3.141592653589793;
 // Ground length of a degree of latitude, used only to rank rasters by pixel size.
@@ -676,6 +695,12 @@ void GdalTerrainSource::AddPath(const std::string& given) {
         const fs::file_status kind = fs::status(fs::path(name), kindEc);
         if (kindEc || !(fs::is_regular_file(kind) || fs::is_directory(kind))) {
             skipped.push_back({name, "not a regular file or folder"});
+            continue;
+        }
+        // A folder is scanned for elevation rasters by their names only: the working
+        // directory may be a home folder, and GDAL would otherwise try every file in it.
+        if (!LooksLikeElevationRaster(fs::path(name), fs::is_directory(kind))) {
+            skipped.push_back({name, "not an elevation raster by its name"});
             continue;
         }
         std::string reason;

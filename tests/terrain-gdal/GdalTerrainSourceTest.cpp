@@ -553,6 +553,9 @@ TEST(GdalTerrainSource, FolderScanSkipsWhatIsNotARaster) {
     RasterSpec bare = PlaneSpec();
     bare.epsg = 0;
     WriteRaster(bare, dir / "bare.tif");
+    // A real GeoTIFF under a name no elevation raster has is not opened: a folder scan (the
+    // working directory may be a home folder) goes by the names of rasters.
+    WriteRaster(PlaneSpec(), dir / "backup.dat");
 
     const GdalTerrainSource source(dir.Path());
     ASSERT_EQ(source.Sources().size(), 1u);
@@ -564,10 +567,14 @@ TEST(GdalTerrainSource, FolderScanSkipsWhatIsNotARaster) {
         if (s.name == dir / "bare.tif") {
             EXPECT_EQ(s.reason, "has no coordinate reference system");
         }
+        if (s.name == dir / "backup.dat") {
+            EXPECT_EQ(s.reason, "not an elevation raster by its name");
+        }
     }
     std::sort(skippedNames.begin(), skippedNames.end());
-    const std::vector<std::string> expected = {dir / "README.txt", dir / "bare.tif",
-                                               dir / "fake.tif", dir / "noise.bin", dir / "notes"};
+    const std::vector<std::string> expected = {dir / "README.txt", dir / "backup.dat",
+                                               dir / "bare.tif",   dir / "fake.tif",
+                                               dir / "noise.bin",  dir / "notes"};
     EXPECT_EQ(skippedNames, expected);
     double m = 0;
     ASSERT_TRUE(source.Height(LatAt(17), LonAt(18), m, Mode::Nearest));
