@@ -383,7 +383,27 @@ void TMainForm::BuildInputPage() {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    // Locations
+    BuildLocationsGroup();
+    BuildParameterGroups();
+    BuildPathDataGroup();
+    QHBoxLayout* calculateRow = BuildCalculateRow();
+    BuildMapPanel();
+
+    grid->addWidget(GroupBox3, 0, 0);
+    grid->addWidget(GroupBox4, 1, 0);
+    grid->addWidget(GroupBox1, 0, 1);
+    auto* atmosphereColumn = new QVBoxLayout();
+    atmosphereColumn->addWidget(GroupBox2);
+    BuildMethodInputs(atmosphereColumn);
+    grid->addLayout(atmosphereColumn, 1, 1);
+    grid->addLayout(calculateRow, 2, 0, 1, 2);
+    grid->addWidget(MapPanel, 0, 2, 4, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(3, 1); // a taller window gives its room to the map, not the groups
+}
+
+// The group "Locations": the two location fields and the three format switches.
+void TMainForm::BuildLocationsGroup() {
     GroupBox3 = new QGroupBox(QStringLiteral("Locations"), InputPage);
     auto* locations = new QGridLayout(GroupBox3);
     locations->setVerticalSpacing(3);
@@ -438,8 +458,11 @@ void TMainForm::BuildInputPage() {
             LOCClick();
         }
     });
+}
 
-    // Radio and atmospheric parameters: the numeric fields, set up from NumericFields.
+// The groups "Radio Parameters" and "Atmospheric Parameters": the numeric fields, set up from
+// NumericFields (the k-factor's field goes to the page "Profile").
+void TMainForm::BuildParameterGroups() {
     GroupBox1 = new QGroupBox(QStringLiteral("Radio Parameters"), InputPage);
     auto* radio = new QGridLayout(GroupBox1);
     radio->setVerticalSpacing(3);
@@ -494,8 +517,11 @@ void TMainForm::BuildInputPage() {
     N_O = field("N_O", Label11);
     WVD = field("WVD", Label12);
     Kfact = field("Kfact", Label1);
+}
 
-    // Path data
+// The group "Path Data": path type, length and bearings, the two heights, the gas loss and
+// the terrain's notes.
+void TMainForm::BuildPathDataGroup() {
     GroupBox4 = new QGroupBox(QStringLiteral("Path Data"), InputPage);
     auto* pathData = new QVBoxLayout(GroupBox4);
     pathData->setSpacing(2);
@@ -522,8 +548,10 @@ void TMainForm::BuildInputPage() {
         pathData->addWidget(l);
     }
     pathData->addStretch(1);
+}
 
-    // Calculate and the median path loss
+// Calculate and the median path loss beside it.
+QHBoxLayout* TMainForm::BuildCalculateRow() {
     BitBtn1 = new QToolButton(InputPage);
     BitBtn1->setText(QStringLiteral("&Calculate"));
     BitBtn1->setIcon(CalculateIcon());
@@ -556,25 +584,16 @@ void TMainForm::BuildInputPage() {
     calculateRow->addWidget(BitBtn1);
     calculateRow->addSpacing(8);
     calculateRow->addLayout(result, 1);
+    return calculateRow;
+}
 
-    // The terrain map: the panel's caption shows until the first map arrives.
+// The terrain map: the panel's caption shows until the first map arrives.
+void TMainForm::BuildMapPanel() {
     MapPanel = new MapFrame(InputPage);
     MapImage = new MapView(MapPanel);
     MapImage->setToolTip(QStringLiteral("Terrain height map"));
     MapPanel->SetMapImage(MapImage);
     connect(MapImage, &MapView::Resized, this, [this] { MapResized(); });
-
-    grid->addWidget(GroupBox3, 0, 0);
-    grid->addWidget(GroupBox4, 1, 0);
-    grid->addWidget(GroupBox1, 0, 1);
-    auto* atmosphereColumn = new QVBoxLayout();
-    atmosphereColumn->addWidget(GroupBox2);
-    BuildMethodInputs(atmosphereColumn);
-    grid->addLayout(atmosphereColumn, 1, 1);
-    grid->addLayout(calculateRow, 2, 0, 1, 2);
-    grid->addWidget(MapPanel, 0, 2, 4, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(3, 1); // a taller window gives its room to the map, not the groups
 }
 
 void TMainForm::BuildProfilePage() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 class QAction;
+class QHBoxLayout;
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
@@ -317,6 +318,11 @@ private:
     void MapResized();
     void RedrawMap();
     void BuildInputPage();
+    void BuildLocationsGroup();
+    void BuildParameterGroups();
+    void BuildPathDataGroup();
+    QHBoxLayout* BuildCalculateRow();
+    void BuildMapPanel();
     void BuildProfilePage();
     void BuildPredictionPage();
     void BuildTablePage();
