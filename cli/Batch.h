@@ -14,13 +14,17 @@
 // does not grow with the number of rows and a reader that goes away stops the batch.
 
 #include "cli/Output.h"
+#include "terrain/TerrainStore.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 struct BatchOptions {
     std::string file; // "-": standard input
     std::string terrainDirectory = ".";
+    // The tiles every row reads; empty: terrainDirectory is refreshed once for the batch.
+    std::optional<morrowen::TerrainView> terrain;
     bool json = false;
     int threads = 0; // 0: one per core
 };

@@ -4,18 +4,41 @@
 #include "cli/Inputs.h"
 
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
+    return RunLink(inputs, morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+}
+
+std::string MissingTilesText(const std::string& directory) {
+    return "no terrain tiles in '" + AbsoluteFolder(directory) +
+           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
+           "height as sea level";
+}
+
+LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
+                const LinkOptions& options) {
     LinkRun run;
     run.inputs = inputs;
-    if (std::string problem = CheckLocations(inputs); !problem.empty()) {
+    CLocator start = MakeStartLocation(inputs);
+    CLocator end = MakeEndLocation(inputs);
+    std::string refusal = LocationProblem(inputs, start.IsValid(), end.IsValid());
+    if (refusal.empty() && terrain.State() != morrowen::FolderState::Listed) {
+        refusal = terrain.Problem();
+    }
+    if (refusal.empty() && options.requireTiles && terrain.AvailableCount() == 0) {
+        refusal = MissingTilesText(terrain.Directory());
+    }
+    if (!refusal.empty()) {
         run.status = ExitBadInput;
-        run.error = std::move(problem);
+        run.error = std::move(refusal);
         return run;
     }
     CalcRequest request;
     request.inputs = inputs;
     request.drawMap = false;
-    request.terrainDirectory = terrainDirectory;
-    run.result = RunCalculation(request);
+    request.parts.tableLines = options.tables;
+    request.parts.chartSeries = false;
+    request.terrainDirectory = terrain.Directory();
+    request.terrain = terrain;
+    run.result = RunCalculation(request, std::move(start), std::move(end));
     switch (run.result.end) {
     case RunEnd::Completed:
         break;
@@ -34,26 +57,25 @@ LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
         run.error = run.result.message.value_or("the terrain could not be read");
         return run;
     }
-    run.tx = StartHeightFeedback(inputs, terrainDirectory);
-    run.rx = EndHeightFeedback(inputs, terrainDirectory);
-    for (const HeightFeedback* feedback : {&run.tx, &run.rx}) {
+    for (const HeightFeedback* feedback : {&run.result.tx, &run.result.rx}) {
         if (!feedback->error.empty()) {
             run.status = ExitFailure;
             run.error = feedback->error;
             return run;
         }
     }
-    run.path = ComputePathSummary(inputs);
-    if (run.result.prediction && run.result.prediction->pathClass == PathClass::Failed) {
+    const std::optional<PathSummary>& path = run.result.path;
+    if (run.result.prediction &&
+        run.result.prediction->prediction.pathClass == PathClass::Failed) {
         run.status = ExitFailure;
         run.predictionFailed = true;
         // The prediction needs two profile samples and some length between them.
         const ProfileData& profile = run.result.profile->data;
-        if (run.path && run.path->distanceKm < 0.001) {
+        if (path && path->distanceKm < 0.001) {
             run.error = "no prediction can be made: the TX and RX locations are the same place";
-        } else if (run.path && profile.sampleCount < 2) {
+        } else if (path && profile.sampleCount < 2) {
             run.error = "no prediction can be made over a path of " +
-                        FormatFixed(run.path->distanceKm, 6, 2) +
+                        FormatFixed(path->distanceKm, 6, 2) +
                         " km: the profile needs two samples " +
                         FormatFixed(profile.spacingKm, 6, 2) + " km apart";
         } else {
@@ -99,10 +121,10 @@ std::string PathTypeLine(const PredictionStage& prediction) {
 std::string LinkReport(const LinkRun& run) {
     std::string report;
     const auto add = [&report](const std::string& line) { report += line + "\n"; };
-    add(run.tx.text);
-    add(run.rx.text);
-    if (run.path) {
-        add(run.path->text);
+    add(run.result.tx.text);
+    add(run.result.rx.text);
+    if (run.result.path) {
+        add(run.result.path->text);
     }
     if (run.result.prediction) {
         const PredictionStage& prediction = *run.result.prediction;
@@ -126,7 +148,7 @@ std::string LinkReport(const LinkRun& run) {
 }
 
 std::string LinkSummaryLine(const LinkRun& run) {
-    std::string line = run.path ? run.path->text : std::string();
+    std::string line = run.result.path ? run.result.path->text : std::string();
     if (run.result.prediction) {
         const PredictionStage& prediction = *run.result.prediction;
         line += "; " + prediction.pathTypeText + "; MPL " + prediction.medianLossText;

@@ -87,26 +87,26 @@ struct NumericOptions {
     }
 };
 
-std::string CheckTerrainDirectory(const std::string& directory) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(directory, ec);
-    if (!std::filesystem::exists(status)) {
-        return "the terrain directory '" + directory + "' does not exist";
-    }
-    if (!std::filesystem::is_directory(status)) {
-        return "the terrain directory '" + directory + "' is not a directory";
-    }
-    return {};
+// The one look at the terrain folder of a command: the view its run reads.
+morrowen::TerrainView LookAtTerrain(const std::string& directory) {
+    return morrowen::TerrainStore::Process().Refresh(directory);
+}
+
+// The sentence for a folder that is missing or cannot be read ("the terrain directory 'x'
+// does not exist", "... is not a directory", "... cannot be read: Permission denied"), or
+// empty when it was listed.
+std::string CheckTerrainDirectory(const morrowen::TerrainView& terrain) {
+    return terrain.State() == morrowen::FolderState::Listed ? std::string() : terrain.Problem();
 }
 
 // A note (not an error) when the folder holds no tile at all, saying what follows from it
 // ("no point has a height" for `height`).
-void NoteMissingTiles(const std::string& directory, const char* consequence) {
-    if (TerrainTilesPresent(directory)) {
+void NoteMissingTiles(const morrowen::TerrainView& terrain, const char* consequence) {
+    if (terrain.AvailableCount() > 0) {
         return;
     }
-    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory << "', so " << consequence
-              << "\n";
+    std::cerr << "morrowen-cli: note: no terrain tiles in '" << terrain.Directory() << "', so "
+              << consequence << "\n";
 }
 
 // A file option given with an empty name: refused rather than taken as "do not save".
@@ -138,13 +138,11 @@ bool SameFile(const std::string& first, const std::string& second) {
 
 // A link over a folder without any tile would be a link over sea level: refused unless the
 // user says with --no-terrain that this is what is meant.
-std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
-    if (noTerrain || TerrainTilesPresent(directory)) {
+std::string RefuseMissingTiles(const morrowen::TerrainView& terrain, bool noTerrain) {
+    if (noTerrain || terrain.AvailableCount() > 0) {
         return {};
     }
-    return "no terrain tiles in '" + AbsoluteFolder(directory) +
-           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
-           "height as sea level";
+    return MissingTilesText(terrain.Directory());
 }
 
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
@@ -191,17 +189,12 @@ struct LinkCommand {
         }
         inputs.metric = !imperial;
         inputs.flatEarth = flatEarth;
-        if (std::string problem = CheckLocations(inputs); !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        if (std::string problem = RefuseMissingTiles(terrainDirectory, noTerrain);
-            !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        const LinkRun run = RunLink(inputs, terrainDirectory);
+        // The run refuses an invalid location first, then a folder that is missing or cannot
+        // be read, then (without --no-terrain) a folder without tiles.
+        LinkOptions options;
+        options.tables = true; // the report, the JSON document and the saved tables
+        options.requireTiles = !noTerrain;
+        const LinkRun run = RunLink(inputs, LookAtTerrain(terrainDirectory), options);
         if (run.status != ExitOk && !run.predictionFailed) {
             return Fail(run.status, run.error);
         }
@@ -276,15 +269,16 @@ struct HeightCommand {
             return Fail(ExitBadInput, "the longitude '" + lonText +
                                           "' is not a number of degrees from -180 to 180");
         }
-        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
+        const morrowen::TerrainView terrain = LookAtTerrain(terrainDirectory);
+        if (std::string problem = CheckTerrainDirectory(terrain); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        NoteMissingTiles(terrainDirectory, "no point has a height");
+        NoteMissingTiles(terrain, "no point has a height");
         int interpolated = 0;
         int node = 0;
         int outside = 0;
         try {
-            CGTOPO30 source(terrainDirectory);
+            CGTOPO30 source(terrain);
             interpolated = source.GetHeight(*lat, *lon, true);
             node = source.GetHeight(*lat, *lon, false);
             outside = source.OutsideValue();
@@ -342,7 +336,7 @@ struct PredictCommand {
                                     MakeLinkParameters(inputs, *lat), TimePercentages);
         // The same table the window fills; no gas loss is asked for here.
         const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
-        const bool failed = stage.pathClass == PathClass::Failed;
+        const bool failed = stage.prediction.pathClass == PathClass::Failed;
         if (!failed && !predictionOut.empty()) {
             if (std::string problem = WriteSavedTable(predictionOut, stage.tableLines);
                 !problem.empty()) {
@@ -536,13 +530,16 @@ int main(int argc, char** argv) {
         }
         batch.threads = static_cast<int>(*threads);
     }
-    if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
+    // One look at the folder for the whole batch: every row reads the same tiles.
+    const morrowen::TerrainView terrain = LookAtTerrain(batch.terrainDirectory);
+    if (std::string problem = CheckTerrainDirectory(terrain); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
+    batch.terrain = terrain;
     // A folder without tiles is refused only once the file has been opened and its header
     // accepted, so that a file that cannot be read is what is said first.
-    const BatchEnd end = RunBatch(batch, out, [&batch, batchNoTerrain] {
-        return RefuseMissingTiles(batch.terrainDirectory, batchNoTerrain);
+    const BatchEnd end = RunBatch(batch, out, [&terrain, batchNoTerrain] {
+        return RefuseMissingTiles(terrain, batchNoTerrain);
     });
     if (!end.error.empty()) {
         Fail(end.status, end.error);

@@ -391,7 +391,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
     EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
-    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.lineOfSight.back());
+    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.prediction.lineOfSight.back());
 }
 
 TEST(PredictionStage, FailedShowsNoResults) {
@@ -561,10 +561,10 @@ TEST(Calculation, FlatTileRun) {
     ASSERT_TRUE(result.map.has_value());
     const MapStage& map = *result.map;
     EXPECT_EQ(map.status, MapStatus::Drawn);
-    EXPECT_TRUE(map.widened);
-    EXPECT_NEAR(map.cellSize, 0.025, 1e-12);
-    EXPECT_NEAR(map.south, 52.83, 1e-9);
-    EXPECT_NEAR(map.west, -1.625, 1e-9);
+    EXPECT_TRUE(map.window.widened);
+    EXPECT_NEAR(map.window.cellSize, 0.025, 1e-12);
+    EXPECT_NEAR(map.window.south, 52.83, 1e-9);
+    EXPECT_NEAR(map.window.west, -1.625, 1e-9);
     ASSERT_EQ(map.pixels.size(), 100u);
     EXPECT_EQ(map.txX, 5);
     EXPECT_EQ(map.txY, 3);
@@ -572,9 +572,9 @@ TEST(Calculation, FlatTileRun) {
     EXPECT_EQ(map.rxY, 7);
     for (int y = 0; y < 10; ++y) {
         SCOPED_TRACE(y);
-        const Rgb line = y >= 3 && y <= 7 ? Rgb{255, 255, 255} : Rgb{230, 69, 230};
+        const std::uint32_t line = y >= 3 && y <= 7 ? 0xFFFFFFu : 0xE645E6u; // 230, 69, 230
         EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 5)], line);
-        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 1)], (Rgb{230, 69, 230}));
+        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 1)], 0xE645E6u);
     }
     // The key runs from sea level (hue 90: 69, 230, 149) to the 100 m top.
     EXPECT_EQ(map.keyBottomText, "0 m");
@@ -593,9 +593,9 @@ TEST(Calculation, FlatTileRun) {
 
     ASSERT_TRUE(result.prediction.has_value());
     const PredictionStage& prediction = *result.prediction;
-    EXPECT_NE(prediction.pathClass, PathClass::Failed);
+    EXPECT_NE(prediction.prediction.pathClass, PathClass::Failed);
     EXPECT_EQ(prediction.tableLines.size(), 21u);
-    EXPECT_EQ(prediction.percentages.size(), 20u);
+    EXPECT_EQ(prediction.prediction.percentages.size(), 20u);
     EXPECT_EQ(prediction.gasLossText, "Gas Loss = 0.1 dB"); // 10.019 km x 0.0054735 dB/km
     EXPECT_NEAR(prediction.gasPathKm, 10.0188, 1e-3);
 }
