@@ -492,9 +492,9 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
                       bool metric, const morrowen::TerrainView& terrain) {
     MapStage stage;
     try {
-        TerrainMap built = BuildTerrainMap(start.GetLatitude(), start.GetLongitude(),
-                                           end.GetLatitude(), end.GetLongitude(), width, height,
-                                           terrain);
+        TerrainMap built =
+            BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
+                            end.GetLongitude(), width, height, terrain);
         stage.window = built.window;
         if (built.status == TerrainMapStatus::RasterProblem) {
             stage.status = MapStatus::RasterProblem;
@@ -559,7 +559,8 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
     if (!tx.IsValid() || !rx.IsValid()) {
         result.end = RunEnd::InvalidLocation;
         result.tx = tx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(true);
-        result.rx = rx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(false);
+        result.rx =
+            rx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(false);
         return result;
     }
     if (std::string problem = CheckInputs(inputs); !problem.empty()) {
@@ -575,10 +576,9 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
         return result;
     }
     // The one look at the folder of this run.
-    const morrowen::TerrainView view = request.terrain
-                                           ? *request.terrain
-                                           : morrowen::TerrainStore::Process().Refresh(
-                                                 request.terrainDirectory);
+    const morrowen::TerrainView view =
+        request.terrain ? *request.terrain
+                        : morrowen::TerrainStore::Process().Refresh(request.terrainDirectory);
     try {
         // Profile stage. The masts pass to the profile as whole metres.
         const CTerrain terrain(tx, rx, inputs.kFactor, inputs.frequency, Truncate(inputs.txMast),
@@ -591,8 +591,8 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
         std::optional<MapStage> map;
         std::optional<std::string> message;
         if (request.drawMap) {
-            MapStage stage = MakeMapStage(tx, rx, request.mapWidth, request.mapHeight,
-                                          inputs.metric, view);
+            MapStage stage =
+                MakeMapStage(tx, rx, request.mapWidth, request.mapHeight, inputs.metric, view);
             if (stage.status == MapStatus::RasterProblem) {
                 result.end = RunEnd::RasterProblem;
                 result.message = RasterProblemText;

@@ -107,7 +107,7 @@ RowOutput FailedRow(std::size_t number, const std::string& error, bool json) {
 }
 
 RowOutput RunRow(const BatchRow& row, const BatchOptions& options,
-               const morrowen::TerrainView& terrain) {
+                 const morrowen::TerrainView& terrain) {
     std::string error = row.error;
     std::optional<LinkRun> run;
     if (error.empty()) {

@@ -65,8 +65,7 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
         }
     }
     const std::optional<PathSummary>& path = run.result.path;
-    if (run.result.prediction &&
-        run.result.prediction->prediction.pathClass == PathClass::Failed) {
+    if (run.result.prediction && run.result.prediction->prediction.pathClass == PathClass::Failed) {
         run.status = ExitFailure;
         run.predictionFailed = true;
         // The prediction needs two profile samples and some length between them.
