@@ -13,9 +13,11 @@ constexpr int MaxPrecision = 400;
 constexpr int MaxDigits = 400;
 
 // A non-negative decimal number: significant digits (no leading zero, at least one
-// digit) and the power of ten of the first one.
+// digit) and the power of ten of the first one. The shortest round-trip text of a double
+// has at most 17 significant digits, and rounding adds at most one.
 struct Decimal {
-    std::string digits;
+    char digits[24];
+    int count = 0;
     int exponent = 0;
 };
 
@@ -24,16 +26,25 @@ Decimal ShortestDecimal(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                       std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
     // d[.ddd]e±xx
-    const std::size_t e = text.find('e');
     Decimal d;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.') {
-            d.digits.push_back(text[i]);
+    const char* p = buffer;
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            d.digits[d.count++] = *p;
         }
     }
-    d.exponent = std::stoi(text.substr(e + 1));
+    ++p; // the 'e'
+    bool negative = false;
+    if (p < result.ptr && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    int exponent = 0;
+    for (; p < result.ptr; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+    }
+    d.exponent = negative ? -exponent : exponent;
     return d;
 }
 
@@ -48,30 +59,35 @@ bool RoundAt(Decimal& d, int power) {
         if (d.digits[0] < '5') {
             return false;
         }
-        d.digits = "1";
+        d.digits[0] = '1';
+        d.count = 1;
         d.exponent = power;
         return true;
     }
-    if (static_cast<std::size_t>(kept) >= d.digits.size()) {
+    if (kept >= d.count) {
         return true;
     }
-    const bool up = d.digits[static_cast<std::size_t>(kept)] >= '5';
-    d.digits.resize(static_cast<std::size_t>(kept));
+    const bool up = d.digits[kept] >= '5';
+    d.count = static_cast<int>(kept);
     if (up) {
-        std::size_t i = d.digits.size();
+        int i = d.count;
         while (i > 0 && d.digits[i - 1] == '9') {
             d.digits[i - 1] = '0';
             --i;
         }
         if (i == 0) {
-            d.digits.insert(d.digits.begin(), '1');
+            for (int k = d.count; k > 0; --k) {
+                d.digits[k] = d.digits[k - 1];
+            }
+            d.digits[0] = '1';
+            ++d.count;
             ++d.exponent;
         } else {
             ++d.digits[i - 1];
         }
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') {
-        d.digits.pop_back();
+    while (d.count > 1 && d.digits[d.count - 1] == '0') {
+        --d.count;
     }
     return true;
 }
@@ -79,14 +95,13 @@ bool RoundAt(Decimal& d, int power) {
 // The digit of d at power of ten p.
 char DigitAt(const Decimal& d, int p) {
     const long index = static_cast<long>(d.exponent) - p;
-    if (index < 0 || static_cast<std::size_t>(index) >= d.digits.size()) {
+    if (index < 0 || index >= d.count) {
         return '0';
     }
-    return d.digits[static_cast<std::size_t>(index)];
+    return d.digits[index];
 }
 
-std::string FixedDigits(const Decimal& d, int digits) {
-    std::string out;
+void AppendFixedDigits(std::string& out, const Decimal& d, int digits) {
     for (int p = std::max(d.exponent, 0); p >= 0; --p) {
         out.push_back(DigitAt(d, p));
     }
@@ -96,11 +111,10 @@ std::string FixedDigits(const Decimal& d, int digits) {
             out.push_back(DigitAt(d, p));
         }
     }
-    return out;
 }
 
-std::string ExponentDigits(const Decimal& d, int precision) {
-    std::string out(1, d.digits[0]);
+void AppendExponentDigits(std::string& out, const Decimal& d, int precision) {
+    out.push_back(d.digits[0]);
     if (precision > 1) {
         out.push_back('.');
         for (int i = 1; i < precision; ++i) {
@@ -109,11 +123,20 @@ std::string ExponentDigits(const Decimal& d, int precision) {
     }
     out.push_back('e');
     out.push_back(d.exponent < 0 ? '-' : '+');
-    std::string power = std::to_string(std::abs(d.exponent));
-    if (power.size() < 2) {
-        power.insert(power.begin(), '0');
+    const int power = std::abs(d.exponent);
+    if (power < 10) {
+        out.push_back('0');
     }
-    return out + power;
+    out += std::to_string(power);
+}
+
+std::string ZeroText(int digits) {
+    std::string zero = "0";
+    if (digits > 0) {
+        zero.push_back('.');
+        zero.append(static_cast<std::size_t>(digits), '0');
+    }
+    return zero;
 }
 
 } // namespace
@@ -127,22 +150,25 @@ std::string FixedPointText(double value, int precision, int digits) {
     }
     precision = std::clamp(precision, 1, MaxPrecision);
     digits = std::clamp(digits, 0, MaxDigits);
-    const std::string zero =
-        digits > 0 ? "0." + std::string(static_cast<std::size_t>(digits), '0') : "0";
     if (value == 0) {
-        return zero;
+        return ZeroText(digits);
     }
     Decimal d = ShortestDecimal(value);
     // The coarser of the two roundings keeps its last digit at the higher power of ten.
     const int power = std::max(d.exponent - precision + 1, -digits);
     if (!RoundAt(d, power)) {
-        return zero;
+        return ZeroText(digits);
     }
-    const std::string sign = value < 0 ? "-" : "";
+    std::string out;
+    if (value < 0) {
+        out.push_back('-');
+    }
     if (d.exponent + 1 > precision) {
-        return sign + ExponentDigits(d, precision);
+        AppendExponentDigits(out, d, precision);
+    } else {
+        AppendFixedDigits(out, d, digits);
     }
-    return sign + FixedDigits(d, digits);
+    return out;
 }
 
 } // namespace geo
