@@ -7,6 +7,7 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -91,6 +92,12 @@ HeightFeedback LocationHeightFeedback(const CLocator& location, bool transmitter
 }
 
 namespace {
+
+// Appends the decimal text of a whole number, as std::to_string writes it.
+void AppendInt(std::string& out, long value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 ChartPoint Point(double x, double y, Rgb colour) {
     return ChartPoint{x, y, colour};
@@ -260,20 +267,19 @@ ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcPa
         std::vector<std::string>& lines = stage.tableLines;
         lines.reserve(n + 1);
         lines.emplace_back(metric ? ProfileHeader : ImperialProfileHeader);
-        std::string line;
         for (std::size_t i = 0; i < n; ++i) {
+            std::string& line = lines.emplace_back();
             if (metric) {
-                line = FormatFixed(d.distanceKm[i], 6, 2);
+                AppendFixed(line, d.distanceKm[i], 6, 2);
                 line += "   ";
-                line += std::to_string(d.heightM[i]);
+                AppendInt(line, d.heightM[i]);
             } else {
-                line = FormatFixed(d.distanceKm[i] * MilesPerKm, 4, 2);
+                AppendFixed(line, d.distanceKm[i] * MilesPerKm, 4, 2);
                 line += "   ";
-                line += std::to_string(Truncate(d.heightM[i] * FeetPerMetre + 0.5));
+                AppendInt(line, Truncate(d.heightM[i] * FeetPerMetre + 0.5));
                 line += "    ";
-                line += std::to_string(Truncate(d.bulgeM[i] * FeetPerMetre + 0.5));
+                AppendInt(line, Truncate(d.bulgeM[i] * FeetPerMetre + 0.5));
             }
-            lines.push_back(line);
         }
     }
     if (!parts.chartSeries) {
@@ -361,11 +367,17 @@ Rgb MarginColour(double marginDb) {
 
 std::string PredictionLine(double percentage, double total, double lineOfSight, double diffraction,
                            double troposcatter, double ducting) {
-    std::string line = FormatFixed(percentage, 4, 3) + "   " + FormatFixed(total, 4, 1);
+    std::string line;
+    line.reserve(64);
+    AppendFixed(line, percentage, 4, 3);
+    line += "   ";
+    AppendFixed(line, total, 4, 1);
     for (double value : {lineOfSight, diffraction, troposcatter, ducting}) {
-        line += ",   " + FormatFixed(value, 4, 1);
+        line += ",   ";
+        AppendFixed(line, value, 4, 1);
     }
-    return line + " dB";
+    line += " dB";
+    return line;
 }
 
 std::string PathTypeText(PathClass pathClass) {

@@ -119,7 +119,19 @@ std::string PathTypeLine(const PredictionStage& prediction) {
 
 std::string LinkReport(const LinkRun& run) {
     std::string report;
-    const auto add = [&report](const std::string& line) { report += line + "\n"; };
+    std::size_t size = 256;
+    for (const auto* lines :
+         {run.result.profile ? &run.result.profile->tableLines : nullptr,
+          run.result.prediction ? &run.result.prediction->tableLines : nullptr}) {
+        for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i) {
+            size += (*lines)[i].size() + 1;
+        }
+    }
+    report.reserve(size);
+    const auto add = [&report](const std::string& line) {
+        report += line;
+        report += '\n';
+    };
     add(run.result.tx.text);
     add(run.result.rx.text);
     if (run.result.path) {

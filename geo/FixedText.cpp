@@ -101,73 +101,85 @@ char DigitAt(const Decimal& d, int p) {
     return d.digits[index];
 }
 
-void AppendFixedDigits(std::string& out, const Decimal& d, int digits) {
+// The text is written into a buffer of the longest one: a sign, at most MaxPrecision digits
+// before the point (more give exponent notation), the point and MaxDigits decimals.
+constexpr int MaxTextLength = 1 + MaxPrecision + 1 + MaxDigits + 8;
+
+char* FixedDigits(char* out, const Decimal& d, int digits) {
     for (int p = std::max(d.exponent, 0); p >= 0; --p) {
-        out.push_back(DigitAt(d, p));
+        *out++ = DigitAt(d, p);
     }
     if (digits > 0) {
-        out.push_back('.');
+        *out++ = '.';
         for (int p = -1; p >= -digits; --p) {
-            out.push_back(DigitAt(d, p));
+            *out++ = DigitAt(d, p);
         }
     }
+    return out;
 }
 
-void AppendExponentDigits(std::string& out, const Decimal& d, int precision) {
-    out.push_back(d.digits[0]);
+char* ExponentDigits(char* out, const Decimal& d, int precision) {
+    *out++ = d.digits[0];
     if (precision > 1) {
-        out.push_back('.');
+        *out++ = '.';
         for (int i = 1; i < precision; ++i) {
-            out.push_back(DigitAt(d, d.exponent - i));
+            *out++ = DigitAt(d, d.exponent - i);
         }
     }
-    out.push_back('e');
-    out.push_back(d.exponent < 0 ? '-' : '+');
+    *out++ = 'e';
+    *out++ = d.exponent < 0 ? '-' : '+';
     const int power = std::abs(d.exponent);
     if (power < 10) {
-        out.push_back('0');
+        *out++ = '0';
     }
-    out += std::to_string(power);
+    return std::to_chars(out, out + 8, power).ptr;
 }
 
-std::string ZeroText(int digits) {
-    std::string zero = "0";
+void AppendZero(std::string& out, int digits) {
+    out.push_back('0');
     if (digits > 0) {
-        zero.push_back('.');
-        zero.append(static_cast<std::size_t>(digits), '0');
+        out.push_back('.');
+        out.append(static_cast<std::size_t>(digits), '0');
     }
-    return zero;
 }
 
 } // namespace
 
-std::string FixedPointText(double value, int precision, int digits) {
+void AppendFixedPointText(std::string& out, double value, int precision, int digits) {
     if (std::isnan(value)) {
-        return "nan";
+        out += "nan";
+        return;
     }
     if (std::isinf(value)) {
-        return value < 0 ? "-inf" : "inf";
+        out += value < 0 ? "-inf" : "inf";
+        return;
     }
     precision = std::clamp(precision, 1, MaxPrecision);
     digits = std::clamp(digits, 0, MaxDigits);
     if (value == 0) {
-        return ZeroText(digits);
+        AppendZero(out, digits);
+        return;
     }
     Decimal d = ShortestDecimal(value);
     // The coarser of the two roundings keeps its last digit at the higher power of ten.
     const int power = std::max(d.exponent - precision + 1, -digits);
     if (!RoundAt(d, power)) {
-        return ZeroText(digits);
+        AppendZero(out, digits);
+        return;
     }
-    std::string out;
+    char text[MaxTextLength];
+    char* end = text;
     if (value < 0) {
-        out.push_back('-');
+        *end++ = '-';
     }
-    if (d.exponent + 1 > precision) {
-        AppendExponentDigits(out, d, precision);
-    } else {
-        AppendFixedDigits(out, d, digits);
-    }
+    end = d.exponent + 1 > precision ? ExponentDigits(end, d, precision)
+                                     : FixedDigits(end, d, digits);
+    out.append(text, end);
+}
+
+std::string FixedPointText(double value, int precision, int digits) {
+    std::string out;
+    AppendFixedPointText(out, value, precision, digits);
     return out;
 }
 
