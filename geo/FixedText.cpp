@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -143,6 +144,58 @@ void AppendZero(std::string& out, int digits) {
     }
 }
 
+// The common case without the shortest decimal text: a value that the `digits` rule rounds
+// (its integer part well short of `precision` digits), small enough that v x 10^digits is
+// within 5e-7 of its true value in a double (below 2^31, so with relative error 2^-52 for
+// the product and the shortest text together), and not within 1e-6 of a tie. Then the
+// shortest text and the double itself round alike, to the nearest whole number of
+// 10^-digits. False (nothing written) for any other value.
+bool AppendNearestFixed(std::string& out, double value, int precision, int digits) {
+    constexpr double Powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr int MaxFastDigits = 8;
+    if (precision > 15 || digits > MaxFastDigits || precision - digits > MaxFastDigits) {
+        return false;
+    }
+    const double magnitude = std::fabs(value);
+    if (precision - digits < 0 || !(magnitude < 0.9 * Powers[precision - digits])) {
+        return false;
+    }
+    const double scaled = magnitude * Powers[digits];
+    if (!(scaled < 2147483648.0)) {
+        return false;
+    }
+    const double whole = std::floor(scaled);
+    if (std::fabs(scaled - whole - 0.5) <= 1e-6) {
+        return false; // near a tie: the shortest text decides
+    }
+    const auto units = static_cast<std::int64_t>(whole) + (scaled - whole > 0.5 ? 1 : 0);
+    if (units == 0) {
+        AppendZero(out, digits);
+        return true;
+    }
+    const auto scale = static_cast<std::int64_t>(Powers[digits]);
+    char text[48];
+    char* end = text;
+    if (value < 0) {
+        *end++ = '-';
+    }
+    end = std::to_chars(end, text + sizeof text, units / scale).ptr;
+    if (digits > 0) {
+        *end++ = '.';
+        char fraction[16];
+        char* last = std::to_chars(fraction, fraction + sizeof fraction, units % scale).ptr;
+        const auto length = static_cast<int>(last - fraction);
+        for (int i = length; i < digits; ++i) {
+            *end++ = '0';
+        }
+        for (const char* c = fraction; c < last; ++c) {
+            *end++ = *c;
+        }
+    }
+    out.append(text, end);
+    return true;
+}
+
 } // namespace
 
 void AppendFixedPointText(std::string& out, double value, int precision, int digits) {
@@ -158,6 +211,9 @@ void AppendFixedPointText(std::string& out, double value, int precision, int dig
     digits = std::clamp(digits, 0, MaxDigits);
     if (value == 0) {
         AppendZero(out, digits);
+        return;
+    }
+    if (AppendNearestFixed(out, value, precision, digits)) {
         return;
     }
     Decimal d = ShortestDecimal(value);
