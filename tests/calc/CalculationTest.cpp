@@ -460,6 +460,67 @@ TEST(Calculation, InvalidLocationChangesNothing) {
     }
 }
 
+// A run hands its one view of the tiles to every stage: given a view of the tile's folder, the
+// profile, the map and both height labels read that tile, though terrainDirectory names a
+// folder without any (which a stage that looked again would find empty: heights of 0 m, a
+// black map, "Sea or missing data"). The tile's ground is 100 m; the masts are 15 m and 8 m.
+TEST(Calculation, EveryStageReadsTheRunsOneView) {
+    TempDir dir;
+    WriteTile(dir.path);
+    TempDir empty;
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+    request.mapWidth = 10;
+    request.mapHeight = 10;
+    request.terrainDirectory = empty.path.string();
+    request.terrain = morrowen::TerrainStore::Process().Refresh(dir.path.string());
+    const CalcResult result = RunCalculation(request);
+    ASSERT_EQ(result.end, RunEnd::Completed);
+    ASSERT_TRUE(result.profile.has_value());
+    EXPECT_EQ(result.profile->data.heightM.front(), 115);
+    EXPECT_EQ(result.profile->data.heightM[1], 100);
+    EXPECT_TRUE(result.profile->terrain.tilesFound);
+    EXPECT_EQ(result.profile->terrain.missing, 0);
+    ASSERT_TRUE(result.map.has_value());
+    ASSERT_EQ(result.map->status, MapStatus::Drawn);
+    EXPECT_FALSE(result.map->hasNoData);
+    EXPECT_EQ(result.map->keyTopText, "100 m");
+    EXPECT_EQ(result.tx.text, "TX ASL 100 m");
+    EXPECT_EQ(result.rx.text, "RX ASL 100 m");
+    // The locations as the run parsed them, and the path summary of the two.
+    EXPECT_NEAR(result.startLocation.GetLatitude(), 53, 1e-12);
+    EXPECT_NEAR(result.endLocation.GetLatitude(), 52.91, 1e-12);
+    ASSERT_TRUE(result.path.has_value());
+    EXPECT_EQ(result.path->text, "DX = 10.0 km  az = 180/0 deg");
+}
+
+// What a face does not show is not formatted: no table lines without parts.tableLines, no
+// chart points without parts.chartSeries; the numbers behind them are there all the same.
+TEST(Calculation, OnlyTheAskedForPartsAreFormatted) {
+    TempDir dir;
+    WriteTile(dir.path);
+    for (const bool tables : {false, true}) {
+        for (const bool charts : {false, true}) {
+            SCOPED_TRACE(std::to_string(tables) + " " + std::to_string(charts));
+            CalcRequest request;
+            request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+            request.drawMap = false;
+            request.parts.tableLines = tables;
+            request.parts.chartSeries = charts;
+            request.terrainDirectory = dir.path.string();
+            const CalcResult result = RunCalculation(request);
+            ASSERT_EQ(result.end, RunEnd::Completed);
+            EXPECT_EQ(result.profile->tableLines.size(), tables ? 43u : 0u);
+            EXPECT_EQ(result.prediction->tableLines.size(), tables ? 21u : 0u);
+            EXPECT_EQ(result.profile->series[TerrainSeries].points.size(), charts ? 42u : 0u);
+            EXPECT_EQ(result.prediction->series[TotalLossSeries].points.size(), charts ? 20u : 0u);
+            EXPECT_EQ(result.profile->data.sampleCount, 42);
+            EXPECT_EQ(result.prediction->prediction.total.size(), 20u);
+            EXPECT_EQ(result.prediction->medianLossText.empty(), false);
+        }
+    }
+}
+
 TEST(Calculation, InputOutsideItsLimitsChangesNothing) {
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.5N 1W");
