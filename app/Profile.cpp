@@ -1030,20 +1030,22 @@ void TMainForm::ShowProfileStage(const ProfileStage& stage) {
 }
 
 bool TMainForm::ShowMapStage(const MapStage& stage) {
-    if (stage.width <= 0 || stage.height <= 0 ||
-        stage.pixels.size() !=
-            static_cast<std::size_t>(stage.width) * static_cast<std::size_t>(stage.height)) {
+    const int width = stage.window.width;
+    const int height = stage.window.height;
+    if (width <= 0 || height <= 0 ||
+        stage.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return false;
     }
-    QImage image(stage.width, stage.height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) {
         return false; // no memory for the picture
     }
-    const Rgb* pixel = stage.pixels.data();
-    for (int y = 0; y < stage.height; ++y) {
+    // The painted map's 0xRRGGBB is the picture's pixel format without its opaque alpha.
+    const std::uint32_t* pixel = stage.pixels.data();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < stage.width; ++x, ++pixel) {
-            line[x] = qRgb(pixel->red, pixel->green, pixel->blue);
+        for (int x = 0; x < width; ++x, ++pixel) {
+            line[x] = 0xFF000000u | *pixel;
         }
     }
     MapMarks marks;

@@ -7,6 +7,7 @@
 #include "terrain/Terrain.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -47,20 +48,28 @@ int Truncate(double value) {
     return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
 }
 
-HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
-                                 const morrowen::TerrainView& terrain) {
+// The feedback of an invalid location: no lookup.
+HeightFeedback InvalidLocationFeedback(bool transmitter) {
     HeightFeedback feedback;
-    CLocator own = transmitter ? MakeStartLocation(inputs) : MakeEndLocation(inputs);
-    const char* side = transmitter ? "TX" : "RX";
-    if (!own.IsValid()) {
-        feedback.text = std::string("Invalid ") + side + " Locator";
-        return feedback;
+    feedback.text = std::string("Invalid ") + (transmitter ? "TX" : "RX") + " Locator";
+    return feedback;
+}
+
+} // namespace
+
+HeightFeedback LocationHeightFeedback(const CLocator& location, bool transmitter,
+                                      const CalcInputs& inputs,
+                                      const morrowen::TerrainView& terrain) {
+    if (!location.IsValid()) {
+        return InvalidLocationFeedback(transmitter);
     }
+    HeightFeedback feedback;
+    const char* side = transmitter ? "TX" : "RX";
     feedback.locationValid = true;
     int height = NoHeightLimit;
     try {
         CGTOPO30 source(terrain);
-        height = source.GetHeight(own.GetLatitude(), own.GetLongitude(), true);
+        height = source.GetHeight(location.GetLatitude(), location.GetLongitude(), true);
     } catch (const TileHeaderError& error) {
         feedback.error = error.what();
         height = NoHeightLimit;
@@ -76,9 +85,18 @@ HeightFeedback HeightFeedbackFor(const CalcInputs& inputs, bool transmitter,
         feedback.text = transmitter ? "Sea or missing data" : "Invalid Data or RX located in Sea";
     }
     if (inputs.locationFormat == LocatorFormat::NationalGrid) {
+        CLocator own = location; // AsText rewrites the text of its location
         feedback.text += "  (" + own.AsText(LocatorFormat::NationalGrid) + ")";
     }
     return feedback;
+}
+
+namespace {
+
+// Appends the decimal text of a whole number, as std::to_string writes it.
+void AppendInt(std::string& out, long value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 ChartPoint Point(double x, double y, Rgb colour) {
@@ -191,26 +209,37 @@ std::string TerrainWarningText(const TerrainCoverage& coverage) {
 }
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    return HeightFeedbackFor(inputs, true,
-                             morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+    const CLocator start = MakeStartLocation(inputs);
+    if (!start.IsValid()) {
+        return InvalidLocationFeedback(true);
+    }
+    return LocationHeightFeedback(start, true, inputs,
+                                  morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
 
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    return HeightFeedbackFor(inputs, false,
-                             morrowen::TerrainStore::Process().Refresh(terrainDirectory));
+    const CLocator end = MakeEndLocation(inputs);
+    if (!end.IsValid()) {
+        return InvalidLocationFeedback(false);
+    }
+    return LocationHeightFeedback(end, false, inputs,
+                                  morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
-    return HeightFeedbackFor(inputs, true, terrain);
+    return LocationHeightFeedback(MakeStartLocation(inputs), true, inputs, terrain);
 }
 
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
-    return HeightFeedbackFor(inputs, false, terrain);
+    return LocationHeightFeedback(MakeEndLocation(inputs), false, inputs, terrain);
 }
 
 std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
-    const CLocator start = MakeStartLocation(inputs);
-    const CLocator end = MakeEndLocation(inputs);
+    return ComputePathSummary(MakeStartLocation(inputs), MakeEndLocation(inputs), inputs.metric);
+}
+
+std::optional<PathSummary> ComputePathSummary(const CLocator& start, const CLocator& end,
+                                              bool metric) {
     if (!start.IsValid() || !end.IsValid()) {
         return std::nullopt;
     }
@@ -220,7 +249,7 @@ std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
     CPath(end, start).GetDistanceAzimuth(backDistance, summary.backAzimuthDeg);
     const std::string azimuths = FormatFixed(summary.azimuthDeg, 3, 0) + "/" +
                                  FormatFixed(summary.backAzimuthDeg, 3, 0) + " deg";
-    if (inputs.metric) {
+    if (metric) {
         summary.text = "DX = " + FormatFixed(summary.distanceKm, 6, 1) + " km  az = " + azimuths;
     } else {
         summary.text = "DX = " + FormatFixed(summary.distanceKm * MilesPerKm, 6, 1) +
@@ -229,48 +258,69 @@ std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs) {
     return summary;
 }
 
-ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs) {
+ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcParts parts) {
     ProfileStage stage;
-    stage.data = data;
+    stage.data = std::move(data);
+    const ProfileData& d = stage.data;
     // Never more samples than every array holds.
     const std::size_t n =
-        std::min({static_cast<std::size_t>(std::max(data.sampleCount, 0)), data.distanceKm.size(),
-                  data.heightM.size(), data.bulgeM.size(), data.losM.size(), data.fresnelM.size()});
+        std::min({static_cast<std::size_t>(std::max(d.sampleCount, 0)), d.distanceKm.size(),
+                  d.heightM.size(), d.bulgeM.size(), d.losM.size(), d.fresnelM.size()});
     const char* titles[5] = {"Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel",
                              "Upper Fresnel"};
     for (int s = 0; s < 5; ++s) {
         stage.series[s].title = titles[s];
-        stage.series[s].points.reserve(n);
     }
-    stage.tableLines.reserve(n + 1);
-    stage.tableLines.emplace_back(inputs.metric ? ProfileHeader : ImperialProfileHeader);
-
-    const double scale = inputs.metric ? 1.5 : 4.9;
-    stage.leftAxisTitle = inputs.metric ? "Height (m)" : "Height (ft)";
-    stage.bottomAxisTitle = inputs.metric ? "Range (km)" : "Range (miles)";
+    const bool metric = inputs.metric;
+    const double scale = metric ? 1.5 : 4.9;
+    stage.leftAxisTitle = metric ? "Height (m)" : "Height (ft)";
+    stage.bottomAxisTitle = metric ? "Range (km)" : "Range (miles)";
     stage.leftAxisMin = 0;
-    stage.leftAxisMax = data.maxHeightM * scale;
+    stage.leftAxisMax = d.maxHeightM * scale;
     if (!inputs.flatEarth) {
-        stage.leftAxisMax += data.midBulgeM * scale;
+        stage.leftAxisMax += d.midBulgeM * scale;
     }
 
+    if (parts.tableLines) {
+        std::vector<std::string>& lines = stage.tableLines;
+        lines.reserve(n + 1);
+        lines.emplace_back(metric ? ProfileHeader : ImperialProfileHeader);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string& line = lines.emplace_back();
+            if (metric) {
+                AppendFixed(line, d.distanceKm[i], 6, 2);
+                line += "   ";
+                AppendInt(line, d.heightM[i]);
+            } else {
+                AppendFixed(line, d.distanceKm[i] * MilesPerKm, 4, 2);
+                line += "   ";
+                AppendInt(line, Truncate(d.heightM[i] * FeetPerMetre + 0.5));
+                line += "    ";
+                AppendInt(line, Truncate(d.bulgeM[i] * FeetPerMetre + 0.5));
+            }
+        }
+    }
+    if (!parts.chartSeries) {
+        return stage;
+    }
+    auto& series = stage.series;
+    for (ChartSeries& one : series) {
+        one.points.reserve(n);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         // The table shows the antenna tops at both ends, the chart the ground beneath them.
-        int ground = data.heightM[i];
+        int ground = d.heightM[i];
         if (i == 0) {
             ground = Truncate(ground - inputs.txMast);
         }
         if (i == n - 1) {
             ground = Truncate(ground - inputs.rxMast);
         }
-        const int b = inputs.flatEarth ? 0 : data.bulgeM[i];
-        const int los = data.losM[i];
-        const int fresnel = data.fresnelM[i];
-        auto& series = stage.series;
-        if (inputs.metric) {
-            const double x = data.distanceKm[i];
-            stage.tableLines.push_back(FormatFixed(x, 6, 2) + "   " +
-                                       std::to_string(data.heightM[i]));
+        const int b = inputs.flatEarth ? 0 : d.bulgeM[i];
+        const int los = d.losM[i];
+        const int fresnel = d.fresnelM[i];
+        if (metric) {
+            const double x = d.distanceKm[i];
             const int ray = b + los;
             series[TerrainSeries].points.push_back(Point(x, ground + b, Brown));
             series[EarthBulgeSeries].points.push_back(Point(x, b, Silver));
@@ -278,11 +328,7 @@ ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs)
             series[LowerFresnelSeries].points.push_back(Point(x, ray + fresnel, Red));
             series[UpperFresnelSeries].points.push_back(Point(x, ray - fresnel, Red));
         } else {
-            const double x = data.distanceKm[i] * MilesPerKm;
-            stage.tableLines.push_back(
-                FormatFixed(x, 4, 2) + "   " +
-                std::to_string(Truncate(data.heightM[i] * FeetPerMetre + 0.5)) + "    " +
-                std::to_string(Truncate(data.bulgeM[i] * FeetPerMetre + 0.5)));
+            const double x = d.distanceKm[i] * MilesPerKm;
             const int rayFt = Truncate((b + los) * FeetPerMetre + 0.5);
             series[TerrainSeries].points.push_back(
                 Point(x, (ground + b) * FeetPerMetre + 0.5, Brown));
@@ -339,11 +385,17 @@ Rgb MarginColour(double marginDb) {
 
 std::string PredictionLine(double percentage, double total, double lineOfSight, double diffraction,
                            double troposcatter, double ducting) {
-    std::string line = FormatFixed(percentage, 4, 3) + "   " + FormatFixed(total, 4, 1);
+    std::string line;
+    line.reserve(64);
+    AppendFixed(line, percentage, 4, 3);
+    line += "   ";
+    AppendFixed(line, total, 4, 1);
     for (double value : {lineOfSight, diffraction, troposcatter, ducting}) {
-        line += ",   " + FormatFixed(value, 4, 1);
+        line += ",   ";
+        AppendFixed(line, value, 4, 1);
     }
-    return line + " dB";
+    line += " dB";
+    return line;
 }
 
 std::string PathTypeText(PathClass pathClass) {
@@ -382,18 +434,17 @@ std::string GasLossText(double gasLossDb) {
     return "Gas Loss = " + FormatFixed(gasLossDb, 6, 1) + " dB";
 }
 
-PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInputs& inputs,
-                                    double gasPathKm) {
+PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inputs,
+                                    double gasPathKm, CalcParts parts) {
     PredictionStage stage;
-    stage.pathClass = prediction.pathClass;
-    stage.analysis = prediction.analysis;
-    stage.percentages = prediction.percentages;
     stage.referenceLevelDb = ReferenceLevel(inputs.txGain, inputs.rxGain);
     const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
     for (int s = 0; s < 5; ++s) {
         stage.series[s].title = titles[s];
     }
-    stage.tableLines.emplace_back(PredictionHeader);
+    if (parts.tableLines) {
+        stage.tableLines.emplace_back(PredictionHeader);
+    }
 
     const std::size_t count = prediction.percentages.size();
     const bool filled =
@@ -401,51 +452,56 @@ PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInpu
         prediction.total.size() == count && prediction.lineOfSight.size() == count &&
         prediction.diffraction.size() == count && prediction.troposcatter.size() == count &&
         prediction.ducting.size() == count;
-    if (filled) {
-        stage.total = prediction.total;
-        stage.lineOfSight = prediction.lineOfSight;
-        stage.diffraction = prediction.diffraction;
-        stage.troposcatter = prediction.troposcatter;
-        stage.ducting = prediction.ducting;
-        const double median = prediction.total[count - 1];
+    if (!filled) {
+        // No results to show: the median label goes back to its dashes, no series has
+        // points and the table holds its header alone.
+        prediction.pathClass = PathClass::Failed;
+        stage.medianLossText = NoMedianLossText;
+    } else {
+        const Prediction& p = prediction;
+        const double median = p.total[count - 1];
         stage.medianLossDb = median;
         stage.marginDb = stage.referenceLevelDb - median;
         stage.medianLossText = FormatFixed(median, 6, 0) + " dB";
         stage.medianLossColour = MarginColour(*stage.marginDb);
         const bool mechanisms = inputs.showMechanisms;
         stage.legendVisible = mechanisms;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double p = prediction.percentages[i];
-            stage.series[TotalLossSeries].points.push_back(Point(p, prediction.total[i], Purple));
+        if (parts.chartSeries) {
             // Each mechanism that makes up the total of this path class; the driver's 0 dB
             // for a mechanism that does not apply is no loss to draw (it would squash the
             // real curves against the top of the axis). Within line of sight the total is the
             // line-of-sight loss, with sub-path diffraction plus an excess loss of a few dB.
-            if (mechanisms && prediction.pathClass == PathClass::TransHorizon) {
-                stage.series[DiffractionSeries].points.push_back(
-                    Point(p, prediction.diffraction[i], Red));
-                stage.series[TroposcatterSeries].points.push_back(
-                    Point(p, prediction.troposcatter[i], Teal));
-                stage.series[DuctingSeries].points.push_back(Point(p, prediction.ducting[i], Blue));
-            } else if (mechanisms) {
-                stage.series[LosSeries].points.push_back(
-                    Point(p, prediction.lineOfSight[i], DarkYellow));
+            const bool transHorizon = p.pathClass == PathClass::TransHorizon;
+            for (std::size_t i = 0; i < count; ++i) {
+                const double x = p.percentages[i];
+                stage.series[TotalLossSeries].points.push_back(Point(x, p.total[i], Purple));
+                if (mechanisms && transHorizon) {
+                    stage.series[DiffractionSeries].points.push_back(
+                        Point(x, p.diffraction[i], Red));
+                    stage.series[TroposcatterSeries].points.push_back(
+                        Point(x, p.troposcatter[i], Teal));
+                    stage.series[DuctingSeries].points.push_back(Point(x, p.ducting[i], Blue));
+                } else if (mechanisms) {
+                    stage.series[LosSeries].points.push_back(
+                        Point(x, p.lineOfSight[i], DarkYellow));
+                }
             }
-            stage.tableLines.push_back(PredictionLine(
-                p, prediction.total[i], prediction.lineOfSight[i], prediction.diffraction[i],
-                prediction.troposcatter[i], prediction.ducting[i]));
         }
-    } else {
-        // No results to show: the median label goes back to its dashes, no series has
-        // points and the table holds its header alone.
-        stage.pathClass = PathClass::Failed;
-        stage.medianLossText = NoMedianLossText;
+        if (parts.tableLines) {
+            stage.tableLines.reserve(count + 1);
+            for (std::size_t i = 0; i < count; ++i) {
+                stage.tableLines.push_back(PredictionLine(p.percentages[i], p.total[i],
+                                                          p.lineOfSight[i], p.diffraction[i],
+                                                          p.troposcatter[i], p.ducting[i]));
+            }
+        }
     }
-    stage.pathTypeText = PathTypeText(stage.pathClass);
-    stage.pathTypeShortText = PathTypeShortText(stage.pathClass);
+    stage.pathTypeText = PathTypeText(prediction.pathClass);
+    stage.pathTypeShortText = PathTypeShortText(prediction.pathClass);
     stage.gasPathKm = gasPathKm;
     stage.gasLossDb = GasLossDb(inputs.frequency, inputs.waterVapour, gasPathKm);
     stage.gasLossText = GasLossText(stage.gasLossDb);
+    stage.prediction = std::move(prediction);
     return stage;
 }
 
@@ -466,16 +522,10 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
                       bool metric, const morrowen::TerrainView& terrain) {
     MapStage stage;
     try {
-        const TerrainMap built =
+        TerrainMap built =
             BuildTerrainMap(start.GetLatitude(), start.GetLongitude(), end.GetLatitude(),
                             end.GetLongitude(), width, height, terrain);
-        const MapWindow& window = built.window;
-        stage.cellSize = window.cellSize;
-        stage.west = window.west;
-        stage.south = window.south;
-        stage.width = window.width;
-        stage.height = window.height;
-        stage.widened = window.widened;
+        stage.window = built.window;
         if (built.status == TerrainMapStatus::RasterProblem) {
             stage.status = MapStatus::RasterProblem;
             return stage;
@@ -485,17 +535,16 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
             return stage;
         }
         stage.status = MapStatus::Drawn;
-        stage.pixels.reserve(built.pixels.size());
+        stage.pixels = std::move(built.pixels);
         bool hasHeights = false; // the scale's colours never reach the path's white
-        for (std::uint32_t colour : built.pixels) {
+        for (const std::uint32_t colour : stage.pixels) {
             stage.hasSea = stage.hasSea || colour == MapNoDataColour;
             stage.hasNoData = stage.hasNoData || colour == MapOutsideColour;
             hasHeights = hasHeights || (colour != MapNoDataColour && colour != MapOutsideColour &&
                                         colour != MapPathColour);
-            stage.pixels.push_back(FromDisplayed(colour));
         }
-        const MapPixel tx = MapPixelOf(window, start.GetLatitude(), start.GetLongitude());
-        const MapPixel rx = MapPixelOf(window, end.GetLatitude(), end.GetLongitude());
+        const MapPixel tx = MapPixelOf(stage.window, start.GetLatitude(), start.GetLongitude());
+        const MapPixel rx = MapPixelOf(stage.window, end.GetLatitude(), end.GetLongitude());
         stage.txX = Truncate(tx.x);
         stage.txY = Truncate(tx.y);
         stage.rxX = Truncate(rx.x);
@@ -526,12 +575,22 @@ MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int
 }
 
 CalcResult RunCalculation(const CalcRequest& request) {
+    return RunCalculation(request, MakeStartLocation(request.inputs),
+                          MakeEndLocation(request.inputs));
+}
+
+CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator end) {
     CalcResult result;
     const CalcInputs& inputs = request.inputs;
-    const CLocator start = MakeStartLocation(inputs);
-    const CLocator end = MakeEndLocation(inputs);
-    if (!start.IsValid() || !end.IsValid()) {
+    result.startLocation = std::move(start);
+    result.endLocation = std::move(end);
+    const CLocator& tx = result.startLocation;
+    const CLocator& rx = result.endLocation;
+    if (!tx.IsValid() || !rx.IsValid()) {
         result.end = RunEnd::InvalidLocation;
+        result.tx = tx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(true);
+        result.rx =
+            rx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(false);
         return result;
     }
     if (std::string problem = CheckInputs(inputs); !problem.empty()) {
@@ -539,23 +598,22 @@ CalcResult RunCalculation(const CalcRequest& request) {
         result.message = std::move(problem);
         return result;
     }
-    double pathKm = 0;
-    double azimuthDeg = 0;
-    CPath(start, end).GetDistanceAzimuth(pathKm, azimuthDeg);
+    result.path = ComputePathSummary(tx, rx, inputs.metric);
+    const double pathKm = result.path->distanceKm;
     if (!(pathKm >= SamePlaceKm)) {
         result.end = RunEnd::SameLocation;
         result.message = SameLocationText;
         return result;
     }
+    // The one look at the folder of this run: profile, map and labels read the same sources.
+    const morrowen::TerrainView view =
+        request.terrain ? *request.terrain
+                        : morrowen::TerrainStore::Process().Refresh(request.terrainDirectory);
     try {
-        // One view for every stage: profile and map read the same sources.
-        const morrowen::TerrainView view =
-            request.terrain ? *request.terrain
-                            : morrowen::TerrainStore::Process().Refresh(request.terrainDirectory);
         // Profile stage. The masts pass to the profile as whole metres.
-        const CTerrain terrain(start, end, inputs.kFactor, inputs.frequency,
-                               Truncate(inputs.txMast), Truncate(inputs.rxMast), view);
-        ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs);
+        const CTerrain terrain(tx, rx, inputs.kFactor, inputs.frequency, Truncate(inputs.txMast),
+                               Truncate(inputs.rxMast), view);
+        ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs, request.parts);
         profile.terrain = CoverageOf(terrain, view);
         profile.terrainWarning = TerrainWarningText(profile.terrain);
 
@@ -564,7 +622,7 @@ CalcResult RunCalculation(const CalcRequest& request) {
         std::optional<std::string> message;
         if (request.drawMap) {
             MapStage stage =
-                MakeMapStage(start, end, request.mapWidth, request.mapHeight, inputs.metric, view);
+                MakeMapStage(tx, rx, request.mapWidth, request.mapHeight, inputs.metric, view);
             if (stage.status == MapStatus::RasterProblem) {
                 result.end = RunEnd::RasterProblem;
                 result.message = RasterProblemText;
@@ -588,18 +646,25 @@ CalcResult RunCalculation(const CalcRequest& request) {
         }
 
         // Prediction stage, then the gas loss over the path length.
-        const Prediction prediction = PredictTransmissionLoss(
-            terrain, MakeLinkParameters(inputs, start.GetLatitude()), TimePercentages);
+        Prediction prediction = PredictTransmissionLoss(
+            terrain, MakeLinkParameters(inputs, tx.GetLatitude()), TimePercentages);
 
         result.end = RunEnd::Completed;
         result.message = std::move(message);
         result.profile = std::move(profile);
         result.map = std::move(map);
-        result.prediction = MakePredictionStage(prediction, inputs, pathKm);
+        result.prediction =
+            MakePredictionStage(std::move(prediction), inputs, pathKm, request.parts);
+        // The height labels of both ends, over the same tiles.
+        result.tx = LocationHeightFeedback(tx, true, inputs, view);
+        result.rx = LocationHeightFeedback(rx, false, inputs, view);
     } catch (const TileHeaderError& error) {
         CalcResult failed;
         failed.end = RunEnd::TileHeaderError;
         failed.message = error.what();
+        failed.startLocation = std::move(result.startLocation);
+        failed.endLocation = std::move(result.endLocation);
+        failed.path = std::move(result.path);
         return failed;
     }
     return result;

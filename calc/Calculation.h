@@ -5,16 +5,22 @@
 // command line. The location feedback of the two location fields and the path summary
 // come from here too, so the window and morrowen-cli never disagree.
 //
-// Everything here is plain data: std::string, std::vector, doubles and an RGB struct. The
-// run holds no state between calls and shares nothing mutable, so runs may go on in
-// several threads at once (each builds its own terrain sources).
+// Everything here is plain data: std::string, std::vector, doubles, an RGB struct and the
+// core's own results (the Prediction, the MapWindow, the painted map). The run holds no
+// state between calls and shares nothing mutable, so runs may go on in several threads at
+// once (each builds its own terrain sources on the view it is given or refreshes).
+//
+// One run parses each location once and looks at the terrain folder once: the one view of
+// the terrain store serves the profile, the map and the two height labels.
 
 #include "calc/CalcInputs.h"
 #include "calc/P452_18Run.h"
 #include "prediction/P452.h"
+#include "terrain/Mapfunctions.h"
 #include "terrain/TerrainStore.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +62,7 @@ struct HeightFeedback {
 };
 
 // StartLocChange / EndLocChange: the label text for the transmitter / receiver field,
-// looking the height up in the tiles of terrainDirectory.
+// looking the height up in the tiles of terrainDirectory (refreshed now).
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs,
                                    const std::string& terrainDirectory = ".");
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs,
@@ -64,6 +70,10 @@ HeightFeedback EndHeightFeedback(const CalcInputs& inputs,
 // The same over a terrain view (the tiles of its folders, the user's elevation models first).
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
+// The same for a location already parsed from inputs, over the tiles of terrain.
+HeightFeedback LocationHeightFeedback(const CLocator& location, bool transmitter,
+                                      const CalcInputs& inputs,
+                                      const morrowen::TerrainView& terrain);
 
 struct PathSummary {
     double distanceKm = 0;
@@ -76,18 +86,29 @@ struct PathSummary {
 // UpdatePathLength: the summary, or an empty optional (label left alone) when either
 // location is invalid.
 std::optional<PathSummary> ComputePathSummary(const CalcInputs& inputs);
+// The same for two locations already parsed from inputs.
+std::optional<PathSummary> ComputePathSummary(const CLocator& start, const CLocator& end,
+                                              bool metric);
 
 // ---------------------------------------------------------------------------------------
 // The Calculate run.
+
+// What a face shows of the run, so that the run formats nothing else. The window needs it
+// all; the command line has no charts, and its batch summary lines no tables.
+struct CalcParts {
+    bool tableLines = true;  // the profile and prediction tables (shown, saved or printed)
+    bool chartSeries = true; // the points of both charts
+};
 
 struct CalcRequest {
     CalcInputs inputs;
     int mapWidth = 323; // pixels of the terrain map image
     int mapHeight = 323;
     bool drawMap = true; // the command line has no map and skips the stage
+    CalcParts parts;
     std::string terrainDirectory = ".";
-    // When set, the run reads this view (the folders and elevation models the face chose) in
-    // place of a refresh of terrainDirectory: profile, map and labels from the same sources.
+    // The tiles to read. Empty: terrainDirectory is refreshed once for the run. A face that
+    // has looked at the folder already (to say it cannot be read) hands its view on.
     std::optional<morrowen::TerrainView> terrain;
 };
 
@@ -151,9 +172,11 @@ bool TerrainTilesPresent(const morrowen::TerrainView& terrain);
 std::string AbsoluteFolder(const std::string& directory);
 
 struct ProfileStage {
-    // "Range Height" (metric) or "Range Height Bulge" (imperial), then one line per sample
+    // "Range Height" (metric) or "Range Height Bulge" (imperial), then one line per sample;
+    // empty unless the request's parts asked for table lines
     std::vector<std::string> tableLines;
-    // "Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel", "Upper Fresnel"
+    // "Terrain", "Earth Bulge", "LOS Line", "Lower Fresnel", "Upper Fresnel"; without
+    // points unless the request's parts asked for chart series
     std::array<ChartSeries, 5> series;
     std::string leftAxisTitle; // "Height (m)" / "Height (ft)"; minimum and maximum manual
     double leftAxisMin = 0;
@@ -172,13 +195,11 @@ enum class MapStatus {
 
 struct MapStage {
     MapStatus status = MapStatus::NoGrid;
-    double cellSize = 0; // degrees per pixel, both directions
-    double west = 0;     // longitude of column 0
-    double south = 0;    // latitude of the window's south edge
-    int width = 0;
-    int height = 0;
-    bool widened = false;    // a short path's window, widened round its middle
-    std::vector<Rgb> pixels; // width x height, row 0 at the top; empty unless Drawn
+    // Where the map lies: cell size, west and south edges, width x height pixels, widened.
+    MapWindow window;
+    // The painted map: window.width x window.height colours 0xRRGGBB, row 0 at the top;
+    // empty unless Drawn.
+    std::vector<std::uint32_t> pixels;
     // The pixels of the transmitter and the receiver (the ends of the path line).
     int txX = 0;
     int txY = 0;
@@ -199,42 +220,40 @@ struct MapStage {
 };
 
 // The map stage alone: the map of width x height pixels round the two (valid) locations from
-// the tiles of terrainDirectory, its key in metres or (metric false) feet. Throws
-// TileHeaderError for a tile header with a bad number.
-MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
-                      bool metric, const std::string& terrainDirectory);
+// the tiles of terrain, its key in metres or (metric false) feet. Throws TileHeaderError
+// for a tile header with a bad number.
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
                       bool metric, const morrowen::TerrainView& terrain);
+// The same over the tiles of terrainDirectory, refreshed now.
+MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
+                      bool metric, const std::string& terrainDirectory);
 
 // A height of the map's key in the display units: "636 m", or "2087 ft" (rounded).
 std::string MapHeightText(int heightM, bool metric);
 
 struct PredictionStage {
-    PathClass pathClass = PathClass::Failed;
+    // The prediction itself: path class, analysis (fields that the path class leaves unset
+    // are NaN), percentages and the five loss arrays, one value per percentage. Its class
+    // is Failed also when the arrays do not hold one value per percentage; then nothing
+    // below shows them.
+    Prediction prediction;
     std::string medianLossText; // MPL: "187 dB", or "------ dB" when Failed
     // MPL's background: red below the reference level, yellow within 20 dB of it, lime 20 dB
     // or more below; empty (the label's own colour) when Failed.
     std::optional<Rgb> medianLossColour;
     // "Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"; left axis automatic.
+    // Without points unless the parts asked for chart series.
     std::array<ChartSeries, 5> series;
     bool legendVisible = false;
     // "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting", then one line per
     // percentage ("0.001   123.4,   120.1,   0.0,   0.0,   0.0 dB"); the header only when
-    // Failed.
+    // Failed. Empty unless the parts asked for table lines.
     std::vector<std::string> tableLines;
     std::string pathTypeText; // PathType: "Trans Horizon Path", ..., "Problem in 452 Calculation"
     std::optional<std::string> pathTypeShortText; // PTYPE; empty optional: unchanged
     std::string gasLossText;                      // "Gas Loss = 1.7 dB"
 
-    // The numbers behind them. The five loss arrays hold one value per percentage, or
-    // nothing when Failed; analysis fields that the path class leaves unset are NaN.
-    PathParameters analysis;
-    std::vector<double> percentages;
-    std::vector<double> total;
-    std::vector<double> lineOfSight;
-    std::vector<double> diffraction;
-    std::vector<double> troposcatter;
-    std::vector<double> ducting;
+    // The numbers behind them.
     std::optional<double> medianLossDb; // total at 50 %
     double referenceLevelDb = 0;        // txGain + rxGain + 184.6
     std::optional<double> marginDb;     // reference level - median loss
@@ -255,6 +274,15 @@ enum class RunEnd {
 
 struct CalcResult {
     RunEnd end = RunEnd::InvalidLocation;
+    // The two locations as the run parsed them (valid or not).
+    CLocator startLocation;
+    CLocator endLocation;
+    // The path summary, present unless a location is invalid.
+    std::optional<PathSummary> path;
+    // The height labels of both ends over the run's tiles, when the run Completed; when a
+    // location is invalid, only their locationValid and the "Invalid ... Locator" texts.
+    HeightFeedback tx;
+    HeightFeedback rx;
     // The message box to show, if any: "GTOPO30 Problem", "Could not load or display
     // bitmap" (the run went on), SameLocationText, a tile header sentence or an input's
     // limits sentence.
@@ -270,18 +298,22 @@ struct CalcResult {
 // One Calculate run. Stages that did not run are empty optionals: the window clears what
 // they would have shown, so that nothing of an earlier run stays beside these inputs.
 CalcResult RunCalculation(const CalcRequest& request);
+// The same with the two locations already parsed from request.inputs (MakeStartLocation,
+// MakeEndLocation), for a face that has checked them itself.
+CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator end);
 
 // ---------------------------------------------------------------------------------------
 // Pieces of the run, for callers that need only one of them.
 
 // The left-axis maximum, table lines and series of the profile stage from the profile's
 // numbers.
-ProfileStage MakeProfileStage(const ProfileData& data, const CalcInputs& inputs);
+// Table lines and series only where parts asks for them.
+ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcParts parts = {});
 
 // The prediction stage's texts, colours and series from a prediction, with the gas loss
 // over gasPathKm.
-PredictionStage MakePredictionStage(const Prediction& prediction, const CalcInputs& inputs,
-                                    double gasPathKm);
+PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inputs,
+                                    double gasPathKm, CalcParts parts = {});
 
 // The prediction's radio inputs of a run: frequency, gains, masts and surface refractivity
 // from inputs, the transmitter's latitude, and the lapse rate the window always uses.

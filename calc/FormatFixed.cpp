@@ -6,3 +6,7 @@
 std::string FormatFixed(double value, int precision, int digits) {
     return geo::FixedPointText(value, precision, digits);
 }
+
+void AppendFixed(std::string& out, double value, int precision, int digits) {
+    geo::AppendFixedPointText(out, value, precision, digits);
+}

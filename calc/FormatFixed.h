@@ -10,3 +10,5 @@
 // "inf" and "-inf". precision is limited to 1..400 and digits to 0..400.
 // Examples: (1.23, 2, 2) "1.20", (99.5, 3, 0) "100", (0.05, 6, 1) "0.1".
 std::string FormatFixed(double value, int precision, int digits);
+// The same text appended to out.
+void AppendFixed(std::string& out, double value, int precision, int digits);

@@ -115,13 +115,15 @@ RowOutput FailedRow(std::size_t number, const std::string& error, bool json) {
     return {true, text, ""};
 }
 
-RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
+RowOutput RunRow(const BatchRow& row, const BatchOptions& options,
+                 const morrowen::TerrainView& terrain) {
     std::string error = row.error;
     std::optional<LinkRun> run;
     if (error.empty()) {
         try {
-            run = options.terrain ? RunLink(row.inputs, options.terrain->Refresh())
-                                  : RunLink(row.inputs, options.terrainDirectory);
+            LinkOptions link;
+            link.tables = options.json; // the summary line shows no table
+            run = RunLink(row.inputs, terrain, link);
             error = run->error; // also a prediction that could not be made
         } catch (const std::exception& e) {
             error = std::string("the row could not be calculated: ") + e.what();
@@ -141,8 +143,8 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options) {
 // row in flight, filled by the workers and emptied in input order by the writer.
 class RowPipeline {
 public:
-    RowPipeline(const BatchOptions& options, std::size_t capacity)
-        : options_(options), slots_(capacity) {}
+    RowPipeline(const BatchOptions& options, morrowen::TerrainView terrain, std::size_t capacity)
+        : options_(options), terrain_(std::move(terrain)), slots_(capacity) {}
 
     std::size_t Capacity() const { return slots_.size(); }
 
@@ -180,7 +182,7 @@ public:
             }
             RowOutput output;
             try {
-                output = RunRow(task.row, options_);
+                output = RunRow(task.row, options_, terrain_);
             } catch (const std::exception& e) {
                 output = FailedRow(task.row.number, e.what(), options_.json);
             }
@@ -208,6 +210,7 @@ private:
         BatchRow row;
     };
     const BatchOptions& options_;
+    const morrowen::TerrainView terrain_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable done_;
@@ -234,7 +237,11 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
     const unsigned threads = options.threads > 0
                                  ? static_cast<unsigned>(options.threads)
                                  : std::max(1u, std::thread::hardware_concurrency());
-    RowPipeline pipeline(options, std::size_t{threads} * BatchRowsAheadPerThread);
+    RowPipeline pipeline(options,
+                         options.terrain
+                             ? options.terrain->Refresh()
+                             : morrowen::TerrainStore::Process().Refresh(options.terrainDirectory),
+                         std::size_t{threads} * BatchRowsAheadPerThread);
     std::vector<std::thread> pool;
     pool.reserve(threads);
     try {

@@ -17,8 +17,10 @@
 
 #include "cli/Output.h"
 #include "cli/Terrain.h"
+#include "terrain/TerrainStore.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 struct BatchOptions {

@@ -114,12 +114,18 @@ std::string SetLinkInput(CalcInputs& inputs, const std::string& name, const std:
 }
 
 std::string CheckLocations(const CalcInputs& inputs) {
-    const std::string format = FormatDescription(inputs.locationFormat);
-    if (!MakeStartLocation(inputs).IsValid()) {
-        return "the TX location '" + inputs.startText + "' is not a valid " + format + " location";
+    return LocationProblem(inputs, MakeStartLocation(inputs).IsValid(),
+                           MakeEndLocation(inputs).IsValid());
+}
+
+std::string LocationProblem(const CalcInputs& inputs, bool startValid, bool endValid) {
+    if (!startValid) {
+        return "the TX location '" + inputs.startText + "' is not a valid " +
+               FormatDescription(inputs.locationFormat) + " location";
     }
-    if (!MakeEndLocation(inputs).IsValid()) {
-        return "the RX location '" + inputs.endText + "' is not a valid " + format + " location";
+    if (!endValid) {
+        return "the RX location '" + inputs.endText + "' is not a valid " +
+               FormatDescription(inputs.locationFormat) + " location";
     }
     return {};
 }

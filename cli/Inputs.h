@@ -36,3 +36,5 @@ bool IsLinkInputName(const std::string& name);
 // The sentence for the first location of `inputs` that does not parse in its format, e.g.
 // "the TX location 'XYZ' is not a valid degrees location"; empty when both parse.
 std::string CheckLocations(const CalcInputs& inputs);
+// The same sentence for locations already parsed: whether each one is valid.
+std::string LocationProblem(const CalcInputs& inputs, bool startValid, bool endValid);

@@ -17,6 +17,7 @@ Json ArrayOrNull(const std::vector<double>& values, bool present) {
         return nullptr;
     }
     Json array = Json::array();
+    array.get_ref<Json::array_t&>().reserve(values.size());
     for (double value : values) {
         array.push_back(NumberOrNull(value));
     }
@@ -32,6 +33,7 @@ Json LocationTexts(CLocator& location) {
 }
 
 Json LocationJson(CLocator location, const HeightFeedback& feedback) {
+    // A copy: AsText(Maidenhead) rewrites the text of its location.
     return Json{{"valid", location.IsValid()},
                 {"lat", location.GetLatitude()},
                 {"lon", location.GetLongitude()},
@@ -99,13 +101,14 @@ Json LinkDocument(const LinkRun& run) {
                          {"n0", in.surfaceRefractivity},
                          {"water_vapour_g_m3", in.waterVapour},
                          {"k_factor", in.kFactor}};
-    doc["tx"] = LocationJson(MakeStartLocation(in), run.tx);
-    doc["rx"] = LocationJson(MakeEndLocation(in), run.rx);
+    const CalcResult& result = run.result;
+    doc["tx"] = LocationJson(result.startLocation, result.tx);
+    doc["rx"] = LocationJson(result.endLocation, result.rx);
     doc["path"] = nullptr;
-    if (run.path) {
-        doc["path"] = Json{{"distance_km", run.path->distanceKm},
-                           {"azimuth_deg", run.path->azimuthDeg},
-                           {"back_azimuth_deg", run.path->backAzimuthDeg}};
+    if (result.path) {
+        doc["path"] = Json{{"distance_km", result.path->distanceKm},
+                           {"azimuth_deg", result.path->azimuthDeg},
+                           {"back_azimuth_deg", result.path->backAzimuthDeg}};
     }
     doc["profile"] = nullptr;
     if (profile) {
@@ -132,17 +135,8 @@ Json LinkDocument(const LinkRun& run) {
     if (run.elevationModels) {
         doc["sources"] = profile ? SourcesJson(profile->terrain.sources) : Json::array();
     }
-    Prediction prediction;
-    if (stage) {
-        prediction.pathClass = stage->pathClass;
-        prediction.analysis = stage->analysis;
-        prediction.percentages = stage->percentages;
-        prediction.total = stage->total;
-        prediction.lineOfSight = stage->lineOfSight;
-        prediction.diffraction = stage->diffraction;
-        prediction.troposcatter = stage->troposcatter;
-        prediction.ducting = stage->ducting;
-    }
+    const Prediction none; // no prediction stage: a Failed one without numbers
+    const Prediction& prediction = stage ? stage->prediction : none;
     doc["analysis"] = AnalysisJson(prediction.analysis);
     doc["prediction"] = PredictionJson(prediction);
     const auto optionalNumber = [](const std::optional<double>& value) {
@@ -153,13 +147,13 @@ Json LinkDocument(const LinkRun& run) {
     doc["margin_db"] = stage ? optionalNumber(stage->marginDb) : Json(nullptr);
     doc["gas_loss_db"] = stage ? Json(stage->gasLossDb) : Json(nullptr);
     doc["labels"] =
-        Json{{"path_length", run.path ? Json(run.path->text) : Json(nullptr)},
+        Json{{"path_length", result.path ? Json(result.path->text) : Json(nullptr)},
              {"path_type", stage ? Json(stage->pathTypeText) : Json(nullptr)},
              {"path_type_short", stage ? OptionalText(stage->pathTypeShortText) : Json(nullptr)},
              {"median_loss", stage ? Json(stage->medianLossText) : Json(nullptr)},
              {"gas_loss", stage ? Json(stage->gasLossText) : Json(nullptr)},
-             {"tx_height", run.tx.text},
-             {"rx_height", run.rx.text}};
+             {"tx_height", result.tx.text},
+             {"rx_height", result.rx.text}};
     doc["profile_lines"] = profile ? Json(profile->tableLines) : Json::array();
     doc["prediction_lines"] = stage ? Json(stage->tableLines) : Json::array();
     return run.result.p452_18 ? WithP452_18(doc, *run.result.p452_18) : doc;

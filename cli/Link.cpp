@@ -20,21 +20,39 @@ std::string SourcesReport(const LinkRun& run) {
     return report;
 }
 
-LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
+std::string MissingTilesText(const std::string& directory) {
+    return "no terrain tiles in '" + AbsoluteFolder(directory) +
+           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
+           "height as sea level";
+}
+
+LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
+                const LinkOptions& options) {
     LinkRun run;
     run.elevationModels = terrain.Elevation() != nullptr && !terrain.Elevation()->Rasters().empty();
     run.inputs = inputs;
-    if (std::string problem = CheckLocations(inputs); !problem.empty()) {
+    CLocator start = MakeStartLocation(inputs);
+    CLocator end = MakeEndLocation(inputs);
+    std::string refusal = LocationProblem(inputs, start.IsValid(), end.IsValid());
+    if (refusal.empty() && terrain.State() != morrowen::FolderState::Listed) {
+        refusal = terrain.Problem();
+    }
+    if (refusal.empty() && options.requireTiles && terrain.AvailableCount() == 0) {
+        refusal = MissingTilesText(terrain.Directory());
+    }
+    if (!refusal.empty()) {
         run.status = ExitBadInput;
-        run.error = std::move(problem);
+        run.error = std::move(refusal);
         return run;
     }
     CalcRequest request;
     request.inputs = inputs;
     request.drawMap = false;
+    request.parts.tableLines = options.tables;
+    request.parts.chartSeries = false;
     request.terrainDirectory = terrain.Directory();
     request.terrain = terrain;
-    run.result = RunCalculation(request);
+    run.result = RunCalculation(request, std::move(start), std::move(end));
     switch (run.result.end) {
     case RunEnd::Completed:
         break;
@@ -53,16 +71,14 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain) 
         run.error = run.result.message.value_or("the terrain could not be read");
         return run;
     }
-    run.tx = StartHeightFeedback(inputs, terrain);
-    run.rx = EndHeightFeedback(inputs, terrain);
-    for (const HeightFeedback* feedback : {&run.tx, &run.rx}) {
+    for (const HeightFeedback* feedback : {&run.result.tx, &run.result.rx}) {
         if (!feedback->error.empty()) {
             run.status = ExitFailure;
             run.error = feedback->error;
             return run;
         }
     }
-    run.path = ComputePathSummary(inputs);
+    const std::optional<PathSummary>& path = run.result.path;
     if (run.result.p452_18) {
         if (std::string refusal = P452_18Refusal(*run.result.p452_18); !refusal.empty()) {
             run.status = ExitBadInput;
@@ -70,16 +86,16 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain) 
             return run;
         }
     }
-    if (run.result.prediction && run.result.prediction->pathClass == PathClass::Failed) {
+    if (run.result.prediction && run.result.prediction->prediction.pathClass == PathClass::Failed) {
         run.status = ExitFailure;
         run.predictionFailed = true;
         // The prediction needs two profile samples and some length between them.
         const ProfileData& profile = run.result.profile->data;
-        if (run.path && run.path->distanceKm < 0.001) {
+        if (path && path->distanceKm < 0.001) {
             run.error = "no prediction can be made: the TX and RX locations are the same place";
-        } else if (run.path && profile.sampleCount < 2) {
+        } else if (path && profile.sampleCount < 2) {
             run.error = "no prediction can be made over a path of " +
-                        FormatFixed(run.path->distanceKm, 6, 2) +
+                        FormatFixed(path->distanceKm, 6, 2) +
                         " km: the profile needs two samples " +
                         FormatFixed(profile.spacingKm, 6, 2) + " km apart";
         } else {
@@ -124,11 +140,23 @@ std::string PathTypeLine(const PredictionStage& prediction) {
 
 std::string LinkReport(const LinkRun& run) {
     std::string report;
-    const auto add = [&report](const std::string& line) { report += line + "\n"; };
-    add(run.tx.text);
-    add(run.rx.text);
-    if (run.path) {
-        add(run.path->text);
+    std::size_t size = 256;
+    for (const auto* lines :
+         {run.result.profile ? &run.result.profile->tableLines : nullptr,
+          run.result.prediction ? &run.result.prediction->tableLines : nullptr}) {
+        for (std::size_t i = 0; lines != nullptr && i < lines->size(); ++i) {
+            size += (*lines)[i].size() + 1;
+        }
+    }
+    report.reserve(size);
+    const auto add = [&report](const std::string& line) {
+        report += line;
+        report += '\n';
+    };
+    add(run.result.tx.text);
+    add(run.result.rx.text);
+    if (run.result.path) {
+        add(run.result.path->text);
     }
     if (run.result.prediction) {
         const PredictionStage& prediction = *run.result.prediction;
@@ -152,7 +180,7 @@ std::string LinkReport(const LinkRun& run) {
 }
 
 std::string LinkSummaryLine(const LinkRun& run) {
-    std::string line = run.path ? run.path->text : std::string();
+    std::string line = run.result.path ? run.result.path->text : std::string();
     if (run.result.prediction) {
         const PredictionStage& prediction = *run.result.prediction;
         line += "; " + prediction.pathTypeText + "; MPL " + prediction.medianLossText;

@@ -19,24 +19,40 @@ struct LinkRun {
     // dB"): status is ExitFailure, and the report still holds the window's lines.
     bool predictionFailed = false;
     CalcInputs inputs;
-    CalcResult result; // Completed when status is ExitOk or predictionFailed
-    HeightFeedback tx;
-    HeightFeedback rx;
-    std::optional<PathSummary> path;
+    // Completed when status is ExitOk or predictionFailed; its tx, rx and path are the
+    // height labels and the path summary of the report.
+    CalcResult result;
     // True when the terrain held elevation models of the user's: the outputs then say which
     // sources served the path (without any, they stay as they always were).
     bool elevationModels = false;
 };
 
-// Runs one link over the tiles of terrainDirectory (no map is drawn). The numeric inputs
-// must already have passed their limits.
+// What a link run formats and checks beyond the run itself.
+struct LinkOptions {
+    // The profile and prediction tables: the report of `link`, its JSON document and the
+    // saved tables need them, the summary line of `batch` does not.
+    bool tables = true;
+    // Refuse a folder that holds no tile at all (MissingTilesText) rather than calculate
+    // over sea level.
+    bool requireTiles = false;
+};
+
+// Runs one link over the tiles of terrain (no map is drawn), each location parsed once. The
+// numeric inputs must already have passed their limits. In this order it refuses an
+// invalid location, a terrain folder that is missing or cannot be read (the view's
+// Problem()) and, with requireTiles, a folder without tiles; all with ExitBadInput.
+LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
+                const LinkOptions& options = {});
+// The same over the tiles of terrainDirectory, refreshed now.
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory);
-// The same over a terrain view: profile and height labels from the same sources.
-LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
 
 // The sources that served the path, one line each ("UKMAP (5.5 km): 723 samples"), for
 // --verbose; empty when the run has no profile.
 std::string SourcesReport(const LinkRun& run);
+
+// The refusal of a folder without any tile: "no terrain tiles in '/abs/dir': give the
+// folder of the tiles with --terrain-dir, or --no-terrain ...".
+std::string MissingTilesText(const std::string& directory);
 
 // The warning of a run whose profile found no terrain data for some samples ("no terrain
 // data for 37 % of the path: those samples count as 0 m"), or empty.

@@ -145,26 +145,21 @@ struct MethodOptions {
     }
 };
 
-std::string CheckTerrainDirectory(const std::string& directory) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(directory, ec);
-    if (!std::filesystem::exists(status)) {
-        return "the terrain directory '" + directory + "' does not exist";
-    }
-    if (!std::filesystem::is_directory(status)) {
-        return "the terrain directory '" + directory + "' is not a directory";
-    }
-    return {};
+// The sentence for a folder that is missing or cannot be read ("the terrain directory 'x'
+// does not exist", "... is not a directory", "... cannot be read: Permission denied"), or
+// empty when it was listed.
+std::string CheckTerrainDirectory(const morrowen::TerrainView& terrain) {
+    return terrain.State() == morrowen::FolderState::Listed ? std::string() : terrain.Problem();
 }
 
 // A note (not an error) when the folder holds no tile at all, saying what follows from it
 // ("no point has a height" for `height`).
-void NoteMissingTiles(const std::string& directory, const char* consequence) {
-    if (TerrainTilesPresent(directory)) {
+void NoteMissingTiles(const morrowen::TerrainView& terrain, const char* consequence) {
+    if (terrain.AvailableCount() > 0) {
         return;
     }
-    std::cerr << "morrowen-cli: note: no terrain tiles in '" << directory << "', so " << consequence
-              << "\n";
+    std::cerr << "morrowen-cli: note: no terrain tiles in '" << terrain.Directory() << "', so "
+              << consequence << "\n";
 }
 
 // A file option given with an empty name: refused rather than taken as "do not save".
@@ -194,26 +189,16 @@ bool SameFile(const std::string& first, const std::string& second) {
     return resolved(first) == resolved(second);
 }
 
-// A link over a folder without any tile would be a link over sea level: refused unless the
-// user says with --no-terrain that this is what is meant.
-std::string RefuseMissingTiles(const std::string& directory, bool noTerrain) {
-    if (noTerrain || TerrainTilesPresent(directory)) {
-        return {};
-    }
-    return "no terrain tiles in '" + AbsoluteFolder(directory) +
-           "': give the folder of the tiles with --terrain-dir, or --no-terrain to take every "
-           "height as sea level";
-}
-
-// The same over the folders and models of a command: a folder of its own (--terrain-dir) is
-// named as before; the default search names the working directory and the data folders.
+// A link over folders without any tile would be a link over sea level: refused unless the
+// user says with --no-terrain that this is what is meant. A folder of its own (--terrain-dir)
+// is named; the default search names the working directory and the data folders.
 std::string RefuseMissingTerrain(const TerrainChoice& choice, const morrowen::TerrainView& view,
                                  bool noTerrain) {
     if (noTerrain || TerrainTilesPresent(view)) {
         return {};
     }
     if (choice.terrainDirectory) {
-        return RefuseMissingTiles(*choice.terrainDirectory, noTerrain);
+        return MissingTilesText(*choice.terrainDirectory);
     }
     return "no terrain tiles in the working directory '" + AbsoluteFolder(".") +
            "' nor in the data folders (morrowen-cli sources lists them): give the folder of "
@@ -288,20 +273,22 @@ struct LinkCommand {
         if (std::string problem = CheckLocations(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
         TerrainChoice terrain;
         if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         const morrowen::TerrainView view = terrain.Refresh();
+        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         if (std::string problem = RefuseMissingTerrain(terrain, view, noTerrain);
             !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        const LinkRun run = RunLink(inputs, view);
+        LinkOptions options;
+        options.tables = true; // the report, the JSON document and the saved tables
+        const LinkRun run = RunLink(inputs, view, options);
         if (verbose) {
             std::istringstream lines(SourcesReport(run));
             for (std::string line; std::getline(lines, line);) {
@@ -384,18 +371,16 @@ struct HeightCommand {
             return Fail(ExitBadInput, "the longitude '" + lonText +
                                           "' is not a number of degrees from -180 to 180");
         }
-        if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
         TerrainChoice terrain;
         if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         const morrowen::TerrainView view = terrain.Refresh();
-        if (!TerrainTilesPresent(view)) {
-            NoteMissingTiles(terrain.terrainDirectory.value_or("."), "no point has a height");
+        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
         }
+        NoteMissingTiles(view, "no point has a height");
         int interpolated = 0;
         int node = 0;
         int outside = 0;
@@ -449,17 +434,15 @@ struct SourcesCommand {
     bool json = false;
 
     int Run(Output& out) const {
-        if (terrainDirOption->count() > 0) {
-            if (std::string problem = CheckTerrainDirectory(terrainDirectory); !problem.empty()) {
-                return Fail(ExitBadInput, problem);
-            }
-        }
         TerrainChoice terrain;
         if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         const morrowen::TerrainView view = terrain.Refresh();
+        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
+            return Fail(ExitBadInput, problem);
+        }
         out.Write(json ? DumpJson(SourcesDocument(terrain, view)) + "\n"
                        : SourcesText(terrain, view));
         return ExitOk;
@@ -520,7 +503,7 @@ struct PredictCommand {
                                     MakeLinkParameters(inputs, *lat), TimePercentages);
         // The same table the window fills; no gas loss is asked for here.
         const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
-        const bool failed = stage.pathClass == PathClass::Failed;
+        const bool failed = stage.prediction.pathClass == PathClass::Failed;
         if (!failed && !predictionOut.empty()) {
             if (std::string problem = WriteSavedTable(predictionOut, stage.tableLines);
                 !problem.empty()) {
@@ -601,15 +584,8 @@ struct PredictCommand {
             }
         }
         if (json) {
-            Prediction shaped;
-            shaped.pathClass = stage.pathClass;
-            shaped.percentages = stage.percentages;
-            shaped.total = stage.total;
-            shaped.lineOfSight = stage.lineOfSight;
-            shaped.diffraction = stage.diffraction;
-            shaped.troposcatter = stage.troposcatter;
-            shaped.ducting = stage.ducting;
-            const Json document{{"analysis", nullptr}, {"prediction", PredictionJson(shaped)}};
+            const Json document{{"analysis", nullptr},
+                                {"prediction", PredictionJson(stage.prediction)}};
             out.Write(DumpJson(WithP452_18(document, result)) + "\n");
         } else {
             for (const std::string& line : stage.tableLines) {
@@ -830,13 +806,13 @@ int main(int argc, char** argv) {
         }
         batch.threads = static_cast<int>(*threads);
     }
-    if (std::string problem = CheckTerrainDirectory(batch.terrainDirectory); !problem.empty()) {
-        return Fail(ExitBadInput, problem);
-    }
     TerrainChoice batchTerrain;
     if (std::string problem =
             ChooseTerrain(batchTerrain, batchTerrainDir, batch.terrainDirectory, batchDems);
         !problem.empty()) {
+        return Fail(ExitBadInput, problem);
+    }
+    if (std::string problem = CheckTerrainDirectory(batchTerrain.Refresh()); !problem.empty()) {
         return Fail(ExitBadInput, problem);
     }
     batch.terrain = batchTerrain;

@@ -11,5 +11,7 @@ namespace geo {
 // digits than `precision`. "nan", "inf", "-inf" for NaN and the infinities. precision is
 // limited to 1..400 and digits to 0..400.
 std::string FixedPointText(double value, int precision, int digits);
+// The same text appended to out (a line built piece by piece without temporaries).
+void AppendFixedPointText(std::string& out, double value, int precision, int digits);
 
 } // namespace geo

@@ -391,7 +391,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
     EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
-    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.lineOfSight.back());
+    EXPECT_EQ(stage.series[LosSeries].points.back().y, stage.prediction.lineOfSight.back());
 }
 
 TEST(PredictionStage, FailedShowsNoResults) {
@@ -457,6 +457,67 @@ TEST(Calculation, InvalidLocationChangesNothing) {
         EXPECT_FALSE(result.profile.has_value());
         EXPECT_FALSE(result.map.has_value());
         EXPECT_FALSE(result.prediction.has_value());
+    }
+}
+
+// A run hands its one view of the tiles to every stage: given a view of the tile's folder, the
+// profile, the map and both height labels read that tile, though terrainDirectory names a
+// folder without any (which a stage that looked again would find empty: heights of 0 m, a
+// black map, "Sea or missing data"). The tile's ground is 100 m; the masts are 15 m and 8 m.
+TEST(Calculation, EveryStageReadsTheRunsOneView) {
+    TempDir dir;
+    WriteTile(dir.path);
+    TempDir empty;
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+    request.mapWidth = 10;
+    request.mapHeight = 10;
+    request.terrainDirectory = empty.path.string();
+    request.terrain = morrowen::TerrainStore::Process().Refresh(dir.path.string());
+    const CalcResult result = RunCalculation(request);
+    ASSERT_EQ(result.end, RunEnd::Completed);
+    ASSERT_TRUE(result.profile.has_value());
+    EXPECT_EQ(result.profile->data.heightM.front(), 115);
+    EXPECT_EQ(result.profile->data.heightM[1], 100);
+    EXPECT_TRUE(result.profile->terrain.tilesFound);
+    EXPECT_EQ(result.profile->terrain.missing, 0);
+    ASSERT_TRUE(result.map.has_value());
+    ASSERT_EQ(result.map->status, MapStatus::Drawn);
+    EXPECT_FALSE(result.map->hasNoData);
+    EXPECT_EQ(result.map->keyTopText, "100 m");
+    EXPECT_EQ(result.tx.text, "TX ASL 100 m");
+    EXPECT_EQ(result.rx.text, "RX ASL 100 m");
+    // The locations as the run parsed them, and the path summary of the two.
+    EXPECT_NEAR(result.startLocation.GetLatitude(), 53, 1e-12);
+    EXPECT_NEAR(result.endLocation.GetLatitude(), 52.91, 1e-12);
+    ASSERT_TRUE(result.path.has_value());
+    EXPECT_EQ(result.path->text, "DX = 10.0 km  az = 180/0 deg");
+}
+
+// What a face does not show is not formatted: no table lines without parts.tableLines, no
+// chart points without parts.chartSeries; the numbers behind them are there all the same.
+TEST(Calculation, OnlyTheAskedForPartsAreFormatted) {
+    TempDir dir;
+    WriteTile(dir.path);
+    for (const bool tables : {false, true}) {
+        for (const bool charts : {false, true}) {
+            SCOPED_TRACE(std::to_string(tables) + " " + std::to_string(charts));
+            CalcRequest request;
+            request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+            request.drawMap = false;
+            request.parts.tableLines = tables;
+            request.parts.chartSeries = charts;
+            request.terrainDirectory = dir.path.string();
+            const CalcResult result = RunCalculation(request);
+            ASSERT_EQ(result.end, RunEnd::Completed);
+            EXPECT_EQ(result.profile->tableLines.size(), tables ? 43u : 0u);
+            EXPECT_EQ(result.prediction->tableLines.size(), tables ? 21u : 0u);
+            EXPECT_EQ(result.profile->series[TerrainSeries].points.size(), charts ? 42u : 0u);
+            EXPECT_EQ(result.prediction->series[TotalLossSeries].points.size(), charts ? 20u : 0u);
+            EXPECT_EQ(result.profile->data.sampleCount, 42);
+            EXPECT_EQ(result.prediction->prediction.total.size(), 20u);
+            EXPECT_EQ(result.prediction->medianLossText.empty(), false);
+        }
     }
 }
 
@@ -561,10 +622,10 @@ TEST(Calculation, FlatTileRun) {
     ASSERT_TRUE(result.map.has_value());
     const MapStage& map = *result.map;
     EXPECT_EQ(map.status, MapStatus::Drawn);
-    EXPECT_TRUE(map.widened);
-    EXPECT_NEAR(map.cellSize, 0.025, 1e-12);
-    EXPECT_NEAR(map.south, 52.83, 1e-9);
-    EXPECT_NEAR(map.west, -1.625, 1e-9);
+    EXPECT_TRUE(map.window.widened);
+    EXPECT_NEAR(map.window.cellSize, 0.025, 1e-12);
+    EXPECT_NEAR(map.window.south, 52.83, 1e-9);
+    EXPECT_NEAR(map.window.west, -1.625, 1e-9);
     ASSERT_EQ(map.pixels.size(), 100u);
     EXPECT_EQ(map.txX, 5);
     EXPECT_EQ(map.txY, 3);
@@ -572,9 +633,9 @@ TEST(Calculation, FlatTileRun) {
     EXPECT_EQ(map.rxY, 7);
     for (int y = 0; y < 10; ++y) {
         SCOPED_TRACE(y);
-        const Rgb line = y >= 3 && y <= 7 ? Rgb{255, 255, 255} : Rgb{230, 69, 230};
+        const std::uint32_t line = y >= 3 && y <= 7 ? 0xFFFFFFu : 0xE645E6u; // 230, 69, 230
         EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 5)], line);
-        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 1)], (Rgb{230, 69, 230}));
+        EXPECT_EQ(map.pixels[static_cast<std::size_t>(y * 10 + 1)], 0xE645E6u);
     }
     // The key runs from sea level (hue 90: 69, 230, 149) to the 100 m top.
     EXPECT_EQ(map.keyBottomText, "0 m");
@@ -593,9 +654,9 @@ TEST(Calculation, FlatTileRun) {
 
     ASSERT_TRUE(result.prediction.has_value());
     const PredictionStage& prediction = *result.prediction;
-    EXPECT_NE(prediction.pathClass, PathClass::Failed);
+    EXPECT_NE(prediction.prediction.pathClass, PathClass::Failed);
     EXPECT_EQ(prediction.tableLines.size(), 21u);
-    EXPECT_EQ(prediction.percentages.size(), 20u);
+    EXPECT_EQ(prediction.prediction.percentages.size(), 20u);
     EXPECT_EQ(prediction.gasLossText, "Gas Loss = 0.1 dB"); // 10.019 km x 0.0054735 dB/km
     EXPECT_NEAR(prediction.gasPathKm, 10.0188, 1e-3);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,20 @@ TEST(FormatFixed, RoundsToTheCoarserRuleAndWritesFixed) {
         {999.6, 3, 0, "1.00e+03"},
         {-1e300, 15, 2, "-1.00000000000000e+300"},
         {123, 2, 0, "1.2e+02"},
+        // Just off a half, either way, and the small values of the tables' columns.
+        {2.6750001, 6, 2, "2.68"},
+        {2.6749999, 6, 2, "2.67"},
+        {0.0051, 6, 2, "0.01"},
+        {0.0049, 6, 2, "0.00"},
+        {-0.004, 6, 2, "0.00"},
+        {-12.04, 4, 1, "-12.0"},
+        {7.007, 6, 2, "7.01"},
+        {180.25 * 0.6213881811967936, 4, 2, "112.00"}, // 112.0027..., four digits win
+        // Near the precision's limit, and values with many digits before the point.
+        {8999.994, 6, 2, "8999.99"},
+        {99999.5, 6, 0, "100000"},
+        {1234567.25, 15, 1, "1234567.3"},
+        {21474836.45, 15, 2, "21474836.45"},
         // Settings out of range count as the nearest sensible ones.
         {5.5, 0, -3, "6"},
         {std::numeric_limits<double>::quiet_NaN(), 15, 2, "nan"},
@@ -55,6 +70,16 @@ TEST(FormatFixed, RoundsToTheCoarserRuleAndWritesFixed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatFixed(c.value, c.precision, c.digits), c.text);
+    }
+}
+
+// Appended to a line, the same text after what the line holds.
+TEST(FormatFixed, AppendsTheSameText) {
+    for (const double value : {1.5, -0.004, 2.675, 12345678.0, 0.0}) {
+        SCOPED_TRACE(value);
+        std::string line = "x = ";
+        AppendFixed(line, value, 3, 2);
+        EXPECT_EQ(line, "x = " + FormatFixed(value, 3, 2));
     }
 }
 

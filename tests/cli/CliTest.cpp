@@ -188,6 +188,18 @@ TEST(CommandLine, BadInputIsOneSentenceAndNothingIsWritten) {
         {Plus(DefaultLink, {"--bogus"}), 2, "--bogus"},
         {Plus(DefaultLink, {"--terrain-dir", tiles + "/none"}), 2,
          "the terrain directory '" + tiles + "/none' does not exist"},
+        // A terrain folder that cannot be read is named, never taken for a folder without
+        // tiles (which --no-terrain would turn into a silent run at sea level).
+        {Plus(DefaultLink, {"--terrain-dir", profile, "--no-terrain"}), 2,
+         "the terrain directory '" + profile + "' is not a directory"},
+        {Plus(DefaultLink, {"--terrain-dir", profile + "/tiles", "--no-terrain"}), 2,
+         "the terrain directory '" + profile + "/tiles' cannot be read: Not a directory"},
+        {{"height", "53", "-1.5", "--terrain-dir", profile + "/tiles"},
+         2,
+         "the terrain directory '" + profile + "/tiles' cannot be read: Not a directory"},
+        {{"batch", batch, "--terrain-dir", profile + "/tiles", "--no-terrain"},
+         2,
+         "the terrain directory '" + profile + "/tiles' cannot be read: Not a directory"},
         {Plus(DefaultLink, {"--terrain-dir", tiles + "/bad", "--profile-out", out}), 1,
          tiles + "/bad/UKMAP.HDR: NROWS is not a number: 'abc'"},
         {{"predict", "--profile-in", tiles + "/none.csv", "--lat", "52"},
