@@ -10,6 +10,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+using namespace morrowen;
+
 QPixmap AboutPicture(int width, int height) {
     QPixmap picture(width, height);
     picture.fill(Qt::white);

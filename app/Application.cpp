@@ -6,6 +6,8 @@
 
 #include <exception>
 
+using namespace morrowen;
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void Application::SetUpProgram() {

@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 
+using namespace morrowen;
+
 namespace morrowen {
 
 namespace {

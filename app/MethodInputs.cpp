@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using namespace morrowen;
+
 namespace {
 
 bool IsP452_18(const QComboBox* method) {

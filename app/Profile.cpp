@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 const QColor Navy(0, 0, 128);

@@ -161,11 +161,11 @@ public:
     // now. Results are then greyed, with StaleNote's "Inputs changed: press Calculate".
     bool ResultsStale() const { return stale_; }
     // The inputs of the results on screen; nothing while none are shown.
-    const std::optional<CalcInputs>& ShownInputs() const { return shownInputs_; }
+    const std::optional<morrowen::CalcInputs>& ShownInputs() const { return shownInputs_; }
 
     // The inputs as the controls hold them now. Reading shows no message: a numeric field
     // whose text is not a number reads 0 (run CheckNumericFields first where it matters).
-    CalcInputs ReadInputs() const;
+    morrowen::CalcInputs ReadInputs() const;
     // Checks every numeric field in the order of NumericFields. On the first whose text is
     // not a number within its limits, shows its page, shows its message and gives it the
     // focus, and returns false.
@@ -285,16 +285,16 @@ public:
 protected:
     // One Calculate run on inputs read after every numeric field passed its check: the
     // toolkit-free run (Run) for a map of MapImage's size, then ShowResult.
-    virtual void Calculate(const CalcInputs& inputs);
+    virtual void Calculate(const morrowen::CalcInputs& inputs);
     // The toolkit-free run itself (RunCalculation); a test may put a made-up result here.
-    virtual CalcResult Run(const CalcRequest& request);
+    virtual morrowen::CalcResult Run(const morrowen::CalcRequest& request);
     // Shows the result of a run on inputs: the profile table and chart, the map, then the
     // prediction page, the median path loss, the path type and the gas loss. Whatever the run
     // could not make is cleared rather than left from an earlier run: a run that ended before
     // the profile (an invalid location or input, TX = RX, a tile header) clears everything,
     // "GTOPO30 Problem" the map and the prediction, "Could not load or display bitmap" the
     // map. The message box comes last, once the window shows this run alone.
-    void ShowResult(const CalcResult& result, const CalcInputs& inputs);
+    void ShowResult(const morrowen::CalcResult& result, const morrowen::CalcInputs& inputs);
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -327,28 +327,28 @@ private:
     void BuildPredictionPage();
     void BuildTablePage();
     void BuildMenu();
-    void ShowProfileStage(const ProfileStage& stage);
+    void ShowProfileStage(const morrowen::ProfileStage& stage);
     // False when the image could not be made: the caller shows the bitmap message.
-    bool ShowMapStage(const MapStage& stage);
+    bool ShowMapStage(const morrowen::MapStage& stage);
     // The terrain warning of the profile, red in "Path Data".
     void ShowTerrainNote(const std::string& text);
-    void ShowPredictionStage(const PredictionStage& stage);
+    void ShowPredictionStage(const morrowen::PredictionStage& stage);
     // A double click on a table: asks for the file through the dialog and writes every line;
     // a file that cannot be written is named in a message box with the reason.
     void SaveTable(SaveDialogState& dialog, const QListWidget* list);
     // The method's group under "Atmospheric Parameters", its inputs into a record, and the
     // numeric fields a Calculate checks (the method's own too in its mode).
     void BuildMethodInputs(QBoxLayout* column);
-    void ReadMethodInputs(CalcInputs& inputs) const;
+    void ReadMethodInputs(morrowen::CalcInputs& inputs) const;
     std::vector<TNumEdit*> CheckedEdits() const;
     std::array<TNumEdit*, 4> methodEdits_{};
 
-    std::array<TNumEdit*, NumericFields.size()> numericEdits_{};
+    std::array<TNumEdit*, morrowen::NumericFields.size()> numericEdits_{};
     QButtonGroup* formatGroup_ = nullptr;
     QButtonGroup* unitGroup_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
     bool activated_ = false;
-    std::optional<CalcInputs> shownInputs_;
+    std::optional<morrowen::CalcInputs> shownInputs_;
     bool stale_ = false;
     QColor mplColour_;              // MPL's margin colour while the results are fresh
     bool mapRedrawPending_ = false; // a RedrawMap is queued

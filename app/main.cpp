@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string_view>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr const char* HelpText =

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace morrowen;
+
 namespace {
 
 void Calculate(benchmark::State& state, const char* start, const char* end) {

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 namespace n18 = morrowen::p452_18;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr int Points = 2000;

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;

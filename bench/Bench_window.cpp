@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace morrowen;
+
 namespace {
 
 TMainForm* window = nullptr;

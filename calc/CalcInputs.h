@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace morrowen {
+
 // The prediction method of a run: the older edition of prediction/P452.h (the default), or
 // Recommendation ITU-R P.452-18 of prediction/p452_18 (calc/P452_18Run.h).
 enum class PredictionMethod { Classic, P452_18 };
@@ -131,3 +133,5 @@ inline CLocator MakeStartLocation(const CalcInputs& inputs) {
 inline CLocator MakeEndLocation(const CalcInputs& inputs) {
     return CLocator(inputs.endText, RunLocationFormat(inputs.locationFormat));
 }
+
+} // namespace morrowen

@@ -14,6 +14,8 @@
 #include <new>
 #include <system_error>
 
+namespace morrowen {
+
 namespace {
 
 // Point colours of the two charts.
@@ -669,3 +671,5 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
     }
     return result;
 }
+
+} // namespace morrowen

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // A colour, each channel 0..255.
 struct Rgb {
     int red = 0;
@@ -352,3 +354,5 @@ std::string GasLossText(double gasLossDb);
 // Feet and miles of the window's display.
 inline constexpr double FeetPerMetre = 3.28084;
 inline constexpr double MilesPerKm = 0.6213881811967936;
+
+} // namespace morrowen

@@ -2,6 +2,8 @@
 
 #include "geo/FixedText.h"
 
+namespace morrowen {
+
 // The window shares the locations' fixed-point rule, so that both round alike.
 std::string FormatFixed(double value, int precision, int digits) {
     return geo::FixedPointText(value, precision, digits);
@@ -10,3 +12,5 @@ std::string FormatFixed(double value, int precision, int digits) {
 void AppendFixed(std::string& out, double value, int precision, int digits) {
     geo::AppendFixedPointText(out, value, precision, digits);
 }
+
+} // namespace morrowen

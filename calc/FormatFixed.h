@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace morrowen {
+
 // Fixed-point text of value: rounded (half away from zero, on the shortest decimal text that
 // reads back as the same double) to the coarser of `precision` significant digits and
 // `digits` decimals, then written with exactly `digits` decimals (no point when 0).
@@ -12,3 +14,5 @@
 std::string FormatFixed(double value, int precision, int digits);
 // The same text appended to out.
 void AppendFixed(std::string& out, double value, int precision, int digits);
+
+} // namespace morrowen

@@ -294,8 +294,6 @@ std::string P452_18TableTitle(const P452_18Result& result) {
            Shortest(result.link.temperatureC) + " deg C";
 }
 
-} // namespace morrowen
-
 PredictionStage MakeP452_18Stage(const morrowen::P452_18Result& result, const CalcInputs& inputs) {
     using namespace morrowen;
     const p452_18::Prediction& p = result.prediction;
@@ -342,3 +340,5 @@ PredictionStage MakeP452_18Stage(const morrowen::P452_18Result& result, const Ca
     }
     return stage;
 }
+
+} // namespace morrowen

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 struct PredictionStage;
 class CTerrain;
-
-namespace morrowen {
 
 // Defaults of ΔN and N0 when neither a value nor the ITU maps are given: a temperate
 // mid-latitude climate, near the maps' values over western Europe.
@@ -122,9 +122,9 @@ std::string P452_18TableTitle(const P452_18Result& result);
 inline constexpr const char* P452_18PredictionHeader =
     "%Time, Lb, LOS Lb0p, Diffraction Lbd, Troposcatter Lbs, Ducting Lba";
 
-} // namespace morrowen
-
 // The prediction stage of a P.452-18 result: the same texts, colours and series as the
 // classic method's, from Lb and the four mechanisms, the table headed by the method's line,
 // and the gas loss the method's own (Lbfsg less the free-space loss of eq. (8a)).
 PredictionStage MakeP452_18Stage(const morrowen::P452_18Result& result, const CalcInputs& inputs);
+
+} // namespace morrowen

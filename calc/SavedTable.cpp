@@ -6,6 +6,8 @@
 #include <random>
 #include <system_error>
 
+namespace morrowen {
+
 std::string SavedTableBytes(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) {
@@ -173,3 +175,5 @@ std::string WriteSavedTable(const std::filesystem::path& path,
                             const std::vector<std::string>& lines) {
     return WriteFileReplacing(path, SavedTableBytes(lines));
 }
+
+} // namespace morrowen

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // The exact bytes of a saved table. An empty table gives a file of a single line feed.
 std::string SavedTableBytes(const std::vector<std::string>& lines);
 
@@ -24,3 +26,5 @@ std::string WriteSavedTable(const std::filesystem::path& path,
 // The same for bytes already made (the command line writes its files only after the
 // whole run has succeeded).
 std::string WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes);
+
+} // namespace morrowen

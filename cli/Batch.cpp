@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace morrowen {
+
 namespace {
 
 struct BatchRow {
@@ -308,3 +310,5 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
     }
     return {ExitOk, {}};
 }
+
+} // namespace morrowen

@@ -23,6 +23,8 @@
 #include <optional>
 #include <string>
 
+namespace morrowen {
+
 struct BatchOptions {
     std::string file; // "-": standard input
     std::string terrainDirectory = ".";
@@ -54,3 +56,5 @@ struct BatchEnd {
 // batch never reads as a whole one.
 BatchEnd RunBatch(const BatchOptions& options, Output& out,
                   const std::function<std::string()>& started = {});
+
+} // namespace morrowen

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace morrowen {
+
 namespace {
 
 bool IsBlank(char c) {
@@ -375,3 +377,5 @@ std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string&
     }
     return profile;
 }
+
+} // namespace morrowen

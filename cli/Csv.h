@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // Bytes of one record, its quoted line breaks included. Far above any real row: a batch
 // row of every input is under 300 bytes.
 inline constexpr std::size_t MaxCsvRecordBytes = 65536;
@@ -124,3 +126,5 @@ inline constexpr std::size_t MaxProfilePoints = 1000000;
 // optional and sets `error` to a sentence naming the file and, for a bad record, its line,
 // e.g. "line 3 of 'hill.csv' is not 'distance km, height m': '1.5;20'".
 std::optional<UserProfile> ReadProfileFile(const std::string& path, std::string& error);
+
+} // namespace morrowen

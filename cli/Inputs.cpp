@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace morrowen {
+
 std::optional<int> FormatFromName(const std::string& name) {
     if (name == "deg") {
         return LocatorFormat::Degrees;
@@ -129,3 +131,5 @@ std::string LocationProblem(const CalcInputs& inputs, bool startValid, bool endV
     }
     return {};
 }
+
+} // namespace morrowen

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace morrowen {
+
 // "deg", "ngr", "loc" and the format codes they stand for.
 std::optional<int> FormatFromName(const std::string& name);
 std::string FormatName(int code);        // "deg", "ngr", "loc"
@@ -38,3 +40,5 @@ bool IsLinkInputName(const std::string& name);
 std::string CheckLocations(const CalcInputs& inputs);
 // The same sentence for locations already parsed: whether each one is valid.
 std::string LocationProblem(const CalcInputs& inputs, bool startValid, bool endValid);
+
+} // namespace morrowen

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 namespace {
 
 Json NumberOrNull(double value) {
@@ -196,3 +198,5 @@ Json SourcesJson(const std::vector<morrowen::ServedSource>& sources) {
 std::string DumpJson(const Json& document) {
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+} // namespace morrowen

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace morrowen {
+
 // Keys keep the documented order.
 using Json = nlohmann::ordered_json;
 
@@ -39,3 +41,5 @@ std::string DumpJson(const Json& document);
 
 // A height that the lookup really gave (above -9999), or null.
 Json HeightOrNull(int heightM);
+
+} // namespace morrowen

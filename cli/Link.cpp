@@ -5,6 +5,8 @@
 #include "cli/Method.h"
 #include "cli/Terrain.h"
 
+namespace morrowen {
+
 LinkRun RunLink(const CalcInputs& inputs, const std::string& terrainDirectory) {
     return RunLink(inputs, morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
@@ -191,3 +193,5 @@ std::string LinkSummaryLine(const LinkRun& run) {
     }
     return line;
 }
+
+} // namespace morrowen

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace morrowen {
+
 // Exit statuses of morrowen-cli.
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailure = 1;  // a malformed tile header, a file not written, a failed row
@@ -64,3 +66,5 @@ std::string LinkReport(const LinkRun& run);
 
 // One line (without '\n') of `batch`: summary, path type, median loss, gas loss.
 std::string LinkSummaryLine(const LinkRun& run);
+
+} // namespace morrowen

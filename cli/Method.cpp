@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
+namespace morrowen {
+
 using morrowen::FindP452_18Field;
 using morrowen::P452_18Result;
 
@@ -202,3 +204,5 @@ Json WithP452_18(const Json& document, const P452_18Result& result) {
     }
     return out;
 }
+
+} // namespace morrowen

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace morrowen {
+
 // True when name is one of the method's inputs ("method", "delta-n", "itu-maps", "pol",
 // "pressure", "temperature").
 bool IsMethodInputName(const std::string& name);
@@ -38,3 +40,5 @@ Json P452_18AnalysisJson(const morrowen::p452_18::PathAnalysis& analysis);
 
 // A document with "method": "p452-18" first, "analysis" the method's, and "p452_18" added.
 Json WithP452_18(const Json& document, const morrowen::P452_18Result& result);
+
+} // namespace morrowen

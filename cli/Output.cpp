@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace morrowen {
+
 bool StreamOutput::Write(std::string_view text) {
     if (error_ != 0) {
         return false;
@@ -31,3 +33,5 @@ std::string StreamOutput::Failure() const {
     }
     return std::string("the output could not be written: ") + std::strerror(error_);
 }
+
+} // namespace morrowen

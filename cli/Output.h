@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace morrowen {
+
 class Output {
 public:
     virtual ~Output() = default;
@@ -46,3 +48,5 @@ public:
 private:
     std::string text_;
 };
+
+} // namespace morrowen

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace morrowen {
+
 namespace {
 
 std::string Degrees(double deg, const char* positive, const char* negative) {
@@ -107,3 +109,5 @@ Json SourcesDocument(const TerrainChoice& choice, const morrowen::TerrainView& v
     }
     return Json{{"models", models}, {"tiles", tiles}, {"folders", folders}, {"skipped", skipped}};
 }
+
+} // namespace morrowen

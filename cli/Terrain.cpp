@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace morrowen {
+
 std::vector<std::string> TerrainChoice::Folders() const {
     return morrowen::TerrainFolders(terrainDirectory);
 }
@@ -48,3 +50,5 @@ std::string ResolutionText(double metres) {
     }
     return text;
 }
+
+} // namespace morrowen

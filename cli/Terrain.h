@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace morrowen {
+
 struct TerrainChoice {
     std::optional<std::string> terrainDirectory;             // --terrain-dir
     std::vector<std::string> dems;                           // --dem, in the order given
@@ -31,3 +33,5 @@ struct TerrainChoice {
 
 // A resolution for people: "30 m", "926 m", "1.2 km".
 std::string ResolutionText(double metres);
+
+} // namespace morrowen

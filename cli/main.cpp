@@ -24,6 +24,8 @@
 #include <iostream>
 #include <sstream>
 
+using namespace morrowen;
+
 namespace {
 
 int Fail(int status, const std::string& sentence) {
@@ -534,7 +536,6 @@ struct PredictCommand {
     // `predict --method p452-18`: the profile's clutter and zones as the file gives them
     // (two columns: no clutter, every point inland), the path centre from the coordinates.
     int RunP452_18(Output& out, const CalcInputs& inputs, double txLat, const UserProfile& file) {
-        using namespace morrowen;
         const auto degrees = [](const std::string& text, double fallback, double limit,
                                 const char* what, std::string& problem) {
             if (text.empty()) {

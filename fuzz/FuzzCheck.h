@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace morrowen {
+
 inline void FuzzCheck(bool holds, const char* property) {
     if (!holds) {
         std::fprintf(stderr, "fuzz property failed: %s\n", property);
         std::abort();
     }
 }
+
+} // namespace morrowen

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace morrowen {
+
 namespace tilemodel {
 
 constexpr int Outside = -10000;
@@ -290,3 +292,5 @@ private:
 };
 
 } // namespace tilemodel
+
+} // namespace morrowen

@@ -30,6 +30,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr const char* InputNames[] = {"tx",      "rx",       "format",     "freq",    "tx-gain",

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 // Digit counts above this are limited to it by the formatter (geo/FixedText.h).

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr int Codes[] = {LocatorFormat::Maidenhead,

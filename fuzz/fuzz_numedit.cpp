@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 int messages = 0;

@@ -39,6 +39,8 @@
 #include <fstream>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr std::size_t ParamBytes = 34;

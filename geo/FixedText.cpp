@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+namespace morrowen {
+
 namespace geo {
 namespace {
 
@@ -240,3 +242,5 @@ std::string FixedPointText(double value, int precision, int digits) {
 }
 
 } // namespace geo
+
+} // namespace morrowen

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace morrowen {
+
 namespace geo {
 
 // The fixed-point number text shared by the location formatters and the window: value
@@ -15,3 +17,5 @@ std::string FixedPointText(double value, int precision, int digits);
 void AppendFixedPointText(std::string& out, double value, int precision, int digits);
 
 } // namespace geo
+
+} // namespace morrowen

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+namespace morrowen {
+
 namespace {
 
 // Maidenhead locator steps in degrees (longitude, latitude), as the IARU's Maidenhead
@@ -320,3 +322,5 @@ std::string CLocator::FormatMaidenhead() {
     text = out;
     return out;
 }
+
+} // namespace morrowen

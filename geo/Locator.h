@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace morrowen {
+
 // Integer codes of the location text formats.
 namespace LocatorFormat {
 enum : int { Maidenhead = 0, NationalGrid = 1, Degrees = 2, DegMinSec = 3 };
@@ -83,3 +85,5 @@ private:
     double longitude = 0;
     bool valid = false;
 };
+
+} // namespace morrowen

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+namespace morrowen {
+
 namespace {
 
 // Airy 1830 semi-major axis a, m (Ordnance Survey guide: 6377563.396).
@@ -317,3 +319,5 @@ void CLocator::LettersToGrid(const char* letters, int& squareEasting, int& squar
         squareNorthing += (i / 5) * 100000;
     }
 }
+
+} // namespace morrowen

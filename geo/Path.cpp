@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace morrowen {
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -85,3 +87,5 @@ void CPath::PointAtBearing(double bearingDeg, double distanceKm, double& latDeg,
         lonDeg = std::remainder(lonDeg, 360.0);
     }
 }
+
+} // namespace morrowen

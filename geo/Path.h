@@ -1,5 +1,7 @@
 #pragma once
 
+namespace morrowen {
+
 class CLocator;
 
 // The great-circle path between two locations on a sphere of radius EarthRadiusKm.
@@ -29,3 +31,5 @@ private:
     double azimuth = 0; // initial azimuth, radians clockwise from north, 0..2 pi
     double angle = 0;   // central angle between the ends, radians
 };
+
+} // namespace morrowen

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 using namespace p452;
 
 double MaxDiffractionParameter(const double* distances, const double* heights, double f, double k,
@@ -146,3 +148,5 @@ double TransHorizonDiffractionLoss(double f, const double* distances, const doub
     return TransHorizonDiffractionAt(PrepareTransHorizonDiffraction(f, params), excess,
                                      LogPercentageRatio(p));
 }
+
+} // namespace morrowen

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 using namespace p452;
 
 namespace {
@@ -100,3 +102,5 @@ double p452::DuctingAt(const DuctingTerms& terms, double p) {
 double DuctingLoss(double p, double f, const PathParameters& params) {
     return DuctingAt(PrepareDucting(f, params), p);
 }
+
+} // namespace morrowen

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 using namespace p452;
 
 // P.452 §4.1, Lbfs = 92.5 + 20 log10 f + 20 log10 d (f GHz, d km), dB.
@@ -49,3 +51,5 @@ double p452::LineOfSightAt(const LineOfSightTerms& terms, double logPercentageRa
 double LineOfSightLoss(double p, double f, double d, double omega) {
     return LineOfSightAt(PrepareLineOfSight(f, d, omega), LogPercentageRatio(p));
 }
+
+} // namespace morrowen

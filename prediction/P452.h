@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+namespace morrowen {
+
 class CTerrain;
 
 // Result of the driver: the class of the path, or Failed for an unusable profile.
@@ -182,3 +184,5 @@ PathClass PredictTransmissionLoss(const CTerrain& profile, double latitude, doub
                                   int m, const double* percentages, double* total,
                                   double* lineOfSight, double* diffraction, double* troposcatter,
                                   double* ducting);
+
+} // namespace morrowen

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+namespace morrowen {
+
 namespace p452 {
 
 // The method's edition and the way the code cites it: prediction/README.md.
@@ -174,3 +176,5 @@ Prediction MakePrediction(std::span<const double> percentages,
 }
 
 } // namespace p452
+
+} // namespace morrowen

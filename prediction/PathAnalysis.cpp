@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 using namespace p452;
 
 namespace {
@@ -303,3 +305,5 @@ PathClass AnalysePath(const double* distances, const double* heights, const Zone
     params.hm = TerrainRoughness(distances, heights, tx.index, rx.index, params); // step 12
     return PathClass::TransHorizon;                                               // step 13
 }
+
+} // namespace morrowen

@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+namespace morrowen {
+
 using namespace p452;
 
 // Power sum of the trans-horizon mechanisms, P.452 overall prediction (1990s form):
@@ -144,3 +146,5 @@ Prediction PredictTransmissionLoss(std::span<const double> distanceKm,
                                  link, percentages, out, analysis);
     });
 }
+
+} // namespace morrowen

@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace morrowen {
+
 using namespace p452;
 
 namespace {
@@ -41,3 +43,5 @@ PathClass PredictTransmissionLoss(const CTerrain& profile, double latitude, doub
     return PredictOverTops(profile.sampleCount, Distances(profile), Heights(profile), link, list,
                            {total, lineOfSight, diffraction, troposcatter, ducting}, nullptr);
 }
+
+} // namespace morrowen

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace morrowen {
+
 using namespace p452;
 
 TroposcatterTerms p452::PrepareTroposcatter(double f, double d, double N0, double theta, double Gt,
@@ -32,3 +34,5 @@ double TroposcatterLoss(double p, double f, double d, double N0, double theta, d
                         double Gr) {
     return TroposcatterAt(PrepareTroposcatter(f, d, N0, theta, Gt, Gr), LogPercentageRatio(p));
 }
+
+} // namespace morrowen

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // Heights from elevation models of the user's own (SRTM .hgt, GeoTIFF, ...), read by a library
 // beside the core and handed in by the program's faces. A terrain view that carries one asks it
 // first at every point; where it has no data the catalogue tiles serve (TerrainView, CGTOPO30).
-namespace morrowen {
-
 // A raster of the user's that cannot be read during a lookup; the sentence names it. A kind of
 // TileHeaderError, so that every run that stops for a bad tile stops for it, saying it.
 class ElevationReadError : public TileHeaderError {

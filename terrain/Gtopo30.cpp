@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+namespace morrowen {
+
 CGTOPO30::CGTOPO30(const morrowen::TerrainView& view)
     : view(view), elevation(this->view.Elevation()) {
     for (int t = 0; t < TileCount; ++t) {
@@ -387,3 +389,5 @@ std::int16_t CGTOPO30::GridAt(int r, int c) const {
     return grid[static_cast<std::size_t>(r) * static_cast<std::size_t>(gridCols) +
                 static_cast<std::size_t>(c)];
 }
+
+} // namespace morrowen

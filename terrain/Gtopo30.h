@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // Outcome of CGTOPO30::FillRaster.
 //   Success        the grid holds rows x cols heights (a top-left height of 0 m included)
 //   NoGrid         cell size not above 0 (or not a number), or rows or cols not above 0:
@@ -155,3 +157,5 @@ private:
     std::array<int, TileCount> availableIndex{};
     int availableCount = 0;
 };
+
+} // namespace morrowen

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace morrowen {
+
 RgbUnit HsvToRgb(double hue, double saturation, double value) {
     const double v = value;
     const double s = saturation;
@@ -254,3 +256,5 @@ TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, i
             : TerrainMapStatus::BitmapProblem;
     return map;
 }
+
+} // namespace morrowen

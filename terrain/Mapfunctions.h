@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 class CGTOPO30;
 
 // Texts the window shows when the terrain map stage fails.
@@ -116,3 +118,5 @@ TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, i
 // The same over the tiles in directory, refreshed now.
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const std::string& directory = ".");
+
+} // namespace morrowen

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace morrowen {
+
 namespace {
 
 // Paths on the earth are at most half its circumference (about 20000 km); anything much
@@ -176,8 +178,8 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
     sources = morrowen::ListServed(bySource, terrain);
 }
 
-std::vector<morrowen::ServedSource> morrowen::ListServed(const std::vector<int>& samplesBySource,
-                                                         const TerrainView& terrain) {
+std::vector<morrowen::ServedSource> ListServed(const std::vector<int>& samplesBySource,
+                                               const TerrainView& terrain) {
     std::vector<ServedSource> listed;
     const ElevationSource* models = terrain.Elevation();
     const auto served = [&samplesBySource](std::size_t k) {
@@ -201,7 +203,7 @@ std::vector<morrowen::ServedSource> morrowen::ListServed(const std::vector<int>&
     return listed;
 }
 
-double morrowen::TileResolutionM(const LoadedTile& tile) {
+double TileResolutionM(const LoadedTile& tile) {
     const TileHeader& header = tile.Header();
     const double xdim = header.xdim.value_or(0);
     const double ydim = header.ydim.value_or(0);
@@ -281,9 +283,9 @@ bool ProductGreater(double a, double b, double c, double d) {
 
 } // namespace
 
-int morrowen::StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
-                        std::span<const int> bulgeM, double frequencyGHz, double kFactor,
-                        std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel) {
+int StringRay(std::span<const double> distanceKm, std::span<const int> heightM,
+              std::span<const int> bulgeM, double frequencyGHz, double kFactor,
+              std::span<int> hullIndex, std::span<int> losLine, std::span<int> fresnel) {
     const auto n = static_cast<int>(distanceKm.size());
     const auto at = [](int i) { return static_cast<std::size_t>(i); };
     const auto elevation = [&](int k) {
@@ -345,3 +347,5 @@ int morrowen::StringRay(std::span<const double> distanceKm, std::span<const int>
     }
     return count;
 }
+
+} // namespace morrowen

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 class CGTOPO30;
 
 // Terrain profile of one link: the great-circle path from the transmitter to the receiver cut
@@ -87,8 +89,6 @@ private:
                        int txSource, int rxSource);
     int BuildLosLine();
 };
-
-namespace morrowen {
 
 // The sources of CGTOPO30::LastSource counted, listed as ServedSource entries: the user's
 // rasters (in their order), then the tiles (in catalogue order), those with samples only.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // The process's one terrain store. Every terrain source (CGTOPO30, and through it CTerrain
 // and the map) is a view on it, whatever thread it runs on:
 //
@@ -33,8 +35,6 @@
 // A file written less than two seconds before a refresh is not trusted to be the same
 // whatever its times say (file times are coarse on many file systems): each refresh loads
 // it again until it has been left alone for two seconds.
-namespace morrowen {
-
 // The header values of one tile as its file gives them (the last of a key that appears
 // more than once); a key the file leaves out is empty.
 struct TileHeader {

@@ -1,5 +1,7 @@
 #include "terrain/TileCatalogue.h"
 
+namespace morrowen {
+
 const std::array<TerrainTile, TileCount> TileCatalogue = {{
     {"UKMAP", 48, 62, -12, 6},         {"EUModified", 37.5, 70, -20, 20},
     {"W020N90", 40, 90, -20, 20},      {"W180N90", 40, 90, -180, -140},
@@ -24,3 +26,5 @@ const std::array<TerrainTile, TileCount> TileCatalogue = {{
 TileHeaderError::TileHeaderError(const std::string& file, const std::string& key,
                                  const std::string& word, const std::string& problem)
     : std::runtime_error(file + ": " + key + " is " + problem + ": '" + word + "'") {}
+
+} // namespace morrowen

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace morrowen {
+
 // One entry of the fixed tile catalogue: the base name of the tile's two files
 // (NAME.HDR and NAME.DEM) and the area it is searched for, in degrees.
 struct TerrainTile {
@@ -34,3 +36,5 @@ protected:
     // A whole sentence (ElevationReadError).
     explicit TileHeaderError(const std::string& sentence) : std::runtime_error(sentence) {}
 };
+
+} // namespace morrowen

@@ -121,7 +121,7 @@ Prediction Predict(const LinkInputs& inputs, std::span<const double> percentages
 }
 
 std::span<const double> TablePercentages() {
-    return ::TimePercentages;
+    return morrowen::TimePercentages;
 }
 
 } // namespace morrowen::p452_18

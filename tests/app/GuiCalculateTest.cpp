@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 // Replaces the message boxes and the save dialog for one test.

@@ -24,6 +24,8 @@
 
 #include <cstdio>
 
+using namespace morrowen;
+
 namespace {
 
 void Save(QWidget* w, const QString& file) {

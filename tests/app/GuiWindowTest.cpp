@@ -38,6 +38,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 class RecordingForm : public TMainForm {

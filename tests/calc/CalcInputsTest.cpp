@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 TEST(CalcInputs, TheRecordTakesItsDefaultsFromTheFieldTable) {

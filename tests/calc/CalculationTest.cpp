@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace morrowen;
+
 namespace fs = std::filesystem;
 using calc_test::ReadAll;
 using calc_test::WriteTile;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 struct Case {

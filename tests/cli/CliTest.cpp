@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace morrowen;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

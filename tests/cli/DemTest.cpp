@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace morrowen;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

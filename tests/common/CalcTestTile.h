@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+namespace morrowen {
+
 namespace calc_test {
 
 namespace fs = std::filesystem;
@@ -56,3 +58,5 @@ inline void WriteTile(const fs::path& folder, const std::string& headerExtra = "
 }
 
 } // namespace calc_test
+
+} // namespace morrowen

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace morrowen {
+
 namespace {
 
 std::filesystem::path MakeTempDir() {
@@ -87,3 +89,5 @@ void WriteConstantTile(const std::string& folder, int t, std::int16_t value) {
     grid.samples.assign(4, value);
     WriteTile(folder, tile.name, grid);
 }
+
+} // namespace morrowen

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace morrowen {
+
 // A fresh directory of its own under the system's temporary directory, removed with its
 // contents.
 class TempDir {
@@ -47,3 +49,5 @@ void WriteTile(const TempDir& dir, const std::string& name, const TileGrid& grid
 // A 2 x 2 grid of one value that covers catalogue entry t exactly.
 void WriteConstantTile(const std::string& folder, int t, std::int16_t value);
 void WriteConstantTile(const TempDir& dir, int t, std::int16_t value);
+
+} // namespace morrowen

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 struct MaidenheadCase {

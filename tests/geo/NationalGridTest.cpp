@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 // The Ordnance Survey's worked example for the Airy 1830 transverse Mercator projection:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace morrowen;
+
 namespace {
 
 // Hand values: 92.5 + 20 log10 f + 20 log10 d.

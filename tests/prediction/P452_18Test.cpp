@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 using namespace morrowen::p452_18;

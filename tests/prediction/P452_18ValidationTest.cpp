@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 #ifndef P452_VALIDATION_DIR
 #error "P452_VALIDATION_DIR must name the folder of the validation data"
 #endif

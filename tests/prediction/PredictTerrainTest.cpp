@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 // A directory without tiles: every terrain height is missing and counts as 0 m, so the

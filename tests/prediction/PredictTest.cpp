@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();

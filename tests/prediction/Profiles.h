@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace morrowen {
+
 struct TestProfile {
     std::vector<double> distanceKm;
     std::vector<double> groundM;
@@ -34,3 +36,5 @@ inline TestProfile RidgeProfile(double lengthKm, double spacingKm, double centre
     }
     return profile;
 }
+
+} // namespace morrowen

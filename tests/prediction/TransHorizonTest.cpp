@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace morrowen;
+
 namespace {
 
 TEST(TroposcatterLoss, HandValues) {

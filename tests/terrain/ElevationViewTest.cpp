@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 using morrowen::ElevationRaster;
 using morrowen::ElevationSource;
 using morrowen::TerrainStore;

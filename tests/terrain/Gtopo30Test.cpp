@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr int Outside = -10000;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {

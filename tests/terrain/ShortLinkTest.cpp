@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 // Free-space basic transmission loss 20 log10(4 pi d f / c), dB: d in km, f in GHz.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double EarthKm = 6378.16;

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace morrowen;
+
 namespace {
 
 const std::string Runtime = MORROWEN_RUNTIME_DIR;

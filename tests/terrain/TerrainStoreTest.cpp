@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace morrowen;
+
 using morrowen::FolderState;
 using morrowen::TerrainStore;
 using morrowen::TerrainView;

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 constexpr double Pi = 3.141592653589793;

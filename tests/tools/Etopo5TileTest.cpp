@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 using morrowen::tiles::ConversionError;

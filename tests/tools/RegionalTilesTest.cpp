@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace morrowen;
+
 namespace {
 
 namespace fs = std::filesystem;
