@@ -104,7 +104,17 @@ void Profile(const std::string& file) {
                   "a refused profile names its file");
         return;
     }
-    const std::size_t points = Records(file).size();
+    // One point per record, but for the header line the ITU layout may open with (four or
+    // five cells, the first not a number).
+    const std::vector<CsvRecord> records = Records(file);
+    std::size_t points = records.size();
+    if (!records.empty()) {
+        const CsvRecord& head = records.front();
+        if (head.cellCount >= 4 && head.cellCount <= 5 && head.cells.size() == head.cellCount &&
+            !ParseNumber(head.cells[0])) {
+            --points;
+        }
+    }
     FuzzCheck(profile->distanceKm.size() == points && profile->groundM.size() == points,
               "one point per record");
     for (std::size_t i = 0; i < points; ++i) {

@@ -160,9 +160,10 @@ TEST(DemCli, RasterInTheTerrainFolderServesHeightsAndTheProfile) {
         lon << points[k].lon;
         const json height = Parse(RunCli(
             {"height", lat.str(), lon.str(), "--terrain-dir", terrain, "--json"}, dir, dir.Path()));
-        ASSERT_TRUE(expected[k].has_value());
         ASSERT_GE(height["sources"].size(), 1u) << height.dump();
-        if (hasNoData != 0 && *expected[k] == noData) {
+        // No data at the node: GDAL up to 3.9 prints the no-data value, 3.10 an empty line
+        // (every point lies on the raster by construction).
+        if (!expected[k] || (hasNoData != 0 && *expected[k] == noData)) {
             // No data in the raster at that node (outside the country): the tile serves.
             EXPECT_EQ(height["sources"][0]["name"], "EUModified") << height.dump();
             ++fallbacks;

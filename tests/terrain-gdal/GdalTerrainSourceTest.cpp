@@ -307,9 +307,9 @@ TEST_F(HgtTest, AgreesWithGdalLocationInfo) {
     ASSERT_EQ(expected.size(), points.size());
     for (std::size_t k = 0; k < points.size(); ++k) {
         SCOPED_TRACE(testing::Message() << points[k].lat << ", " << points[k].lon);
-        ASSERT_TRUE(expected[k].has_value());
         double m = 0;
-        if (*expected[k] == -32768) { // the no-data node (10, 10)
+        // The no-data node (10, 10): GDAL up to 3.9 prints its value, 3.10 an empty line.
+        if (!expected[k] || *expected[k] == -32768) {
             EXPECT_FALSE(source.Height(points[k].lat, points[k].lon, m, Mode::Nearest));
         } else {
             ASSERT_TRUE(source.Height(points[k].lat, points[k].lon, m, Mode::Nearest));
@@ -822,10 +822,11 @@ TEST(GdalTerrainSourceRealData, LuxembourgElevation) {
         const auto at = static_cast<std::size_t>(5 * k);
         const LatLon p = points[at];
         SCOPED_TRACE(testing::Message() << p.lat << ", " << p.lon);
-        ASSERT_TRUE(expected[at].has_value());
         double m = 0;
         const bool served = source.Height(p.lat, p.lon, m, Mode::Nearest);
-        if (*expected[at] == -32768) {
+        // No data (outside the country): GDAL up to 3.9 prints the value, 3.10 an empty line;
+        // every point lies on the raster by construction.
+        if (!expected[at] || *expected[at] == -32768) {
             EXPECT_FALSE(served);
             ++sea;
         } else {
@@ -837,8 +838,7 @@ TEST(GdalTerrainSourceRealData, LuxembourgElevation) {
         double lo = 1e9, hi = -1e9;
         for (std::size_t c = 1; c <= 4; ++c) {
             const auto& v = expected[at + c];
-            ASSERT_TRUE(v.has_value());
-            if (*v != -32768) {
+            if (v && *v != -32768) {
                 lo = std::min(lo, *v);
                 hi = std::max(hi, *v);
             }
