@@ -5,7 +5,7 @@
 #include "terrain/TileCatalogue.h"
 
 #ifdef MORROWEN_HAVE_GDAL
-#include "terrain-gdal/GdalElevation.h"
+#include "terrain-gdal/GdalPlugin.h"
 #endif
 
 #include <QDialogButtonBox>
@@ -65,11 +65,12 @@ TerrainView WindowTerrain(bool rescan, QString& problem) {
         for (const QString& path : ElevationModelPaths()) {
             paths.push_back(path.toStdString());
         }
-        try {
-            OpenedModels() = OpenElevationModels(paths, folders);
-        } catch (const GdalSourceError& error) {
+        SkippedRasters skipped;
+        if (const std::string error =
+                OpenElevationModelsOnDemand(paths, folders, OpenedModels(), skipped);
+            !error.empty()) {
             problem = QStringLiteral("The elevation model cannot be used: ") +
-                      QString::fromStdString(error.what());
+                      QString::fromStdString(error);
         }
 #else
         if (!ElevationModelPaths().isEmpty()) {

@@ -3,7 +3,7 @@
 #include "terrain/DataFolders.h"
 
 #ifdef MORROWEN_HAVE_GDAL
-#include "terrain-gdal/GdalElevation.h"
+#include "terrain-gdal/GdalPlugin.h"
 #endif
 
 #include <cmath>
@@ -17,16 +17,7 @@ std::vector<std::string> TerrainChoice::Folders() const {
 
 std::string TerrainChoice::Open() {
 #ifdef MORROWEN_HAVE_GDAL
-    try {
-        auto opened = morrowen::OpenElevationModels(dems, Folders());
-        for (const morrowen::SkippedPath& path : opened->Gdal().Skipped()) {
-            skipped.emplace_back(path.name, path.reason);
-        }
-        models = std::move(opened);
-    } catch (const morrowen::GdalSourceError& error) {
-        return std::string("elevation model ") + error.what();
-    }
-    return {};
+    return morrowen::OpenElevationModelsOnDemand(dems, Folders(), models, skipped);
 #else
     if (!dems.empty()) {
         return "this morrowen-cli was built without GDAL, so --dem cannot be used";

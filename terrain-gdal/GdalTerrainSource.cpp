@@ -1,4 +1,5 @@
 #include "terrain-gdal/GdalTerrainSource.h"
+#include "terrain-gdal/RasterNames.h"
 
 #include <algorithm>
 #include <array>
@@ -23,24 +24,6 @@ namespace morrowen {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The names a folder scan opens: the usual file names of elevation rasters (GeoTIFF, SRTM
-// .hgt, VRT, ESRI ASCII and binary grids, EHdr, DTED, ERDAS), and an ESRI grid's folder
-// (one holding hdr.adf).
-bool LooksLikeElevationRaster(const std::filesystem::path& path, bool folder) {
-    if (folder) {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(path / "hdr.adf", ec);
-    }
-    std::string extension = path.extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    static const std::set<std::string> known = {".tif", ".tiff", ".hgt", ".vrt", ".asc",
-                                                ".bil", ".flt",  ".img", ".dt0", ".dt1",
-                                                ".dt2", ".grd",  ".dem", ".gpkg"};
-    return known.count(extension) > 0;
-}
 
 constexpr double Pi = 3.141592653589793;
 // Ground length of a degree of latitude, used only to rank rasters by pixel size.

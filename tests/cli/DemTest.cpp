@@ -270,6 +270,9 @@ TEST(DemCli, FinestSourceWithDataServes) {
 TEST(DemCli, CatalogueTilesAreNotModels) {
     TempDir dir;
     const std::string terrain = TilesFolder(dir, "terrain");
+    // A file named as a raster is, so that GDAL scans the folder (without one it is not even
+    // loaded); it is no raster, and the tiles' own files are passed over by name.
+    std::ofstream(fs::path(terrain) / "notes.tif") << "not a raster";
     const json listed =
         Parse(RunCli({"sources", "--terrain-dir", terrain, "--json"}, dir, dir.Path()));
     EXPECT_TRUE(listed["models"].empty()) << listed.dump();

@@ -8,11 +8,11 @@
 # - the installed morrowen-cli, run from an empty folder, finds the installed tiles through
 #   XDG_DATA_DIRS alone and prints exactly what the built one prints from runtime/; a tile
 #   in the working directory still comes first, and --terrain-dir means that folder only.
-# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION BUILT_CLI GUI DESIGNERDIR
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION BUILT_CLI GUI DESIGNERDIR [GDAL_LIBDIR]
 #   GUI: ON when the window is built; DESIGNERDIR: the plugin's folder relative to the
 #   prefix, empty when the plugin is not built.
 set -euo pipefail
-cmake=$1 build=$2 source=$3 version=$4 built_cli=$5 gui=$6 designer=$7
+cmake=$1 build=$2 source=$3 version=$4 built_cli=$5 gui=$6 designer=$7 gdal_libdir=${8:-}
 # shellcheck source=tests/install/layout.sh
 . "$(dirname "$0")/layout.sh"
 
@@ -33,7 +33,7 @@ fi
 
 # Exactly the files of the layout: nothing missing, nothing extra (test programs, static
 # libraries, headers).
-expected_files "$gui" "$designer" >"$tmp/expected"
+expected_files "$gui" "$designer" "$gdal_libdir" >"$tmp/expected"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/installed"
 if ! diff -u "$tmp/expected" "$tmp/installed"; then
     fail "the installed files are not the layout's (- missing, + extra)"

@@ -6,7 +6,7 @@
 # run path. Skipped (77) without dpkg-deb, dpkg-shlibdeps (dpkg-dev) or file.
 # Usage: check-package.sh CPACK BUILD_DIR VERSION GUI DESIGNERDIR (as check-install.sh)
 set -euo pipefail
-cpack=$1 build=$2 version=$3 gui=$4 designer=$5
+cpack=$1 build=$2 version=$3 gui=$4 designer=$5 gdal_libdir=${6:-}
 # shellcheck source=tests/install/layout.sh
 . "$(dirname "$0")/layout.sh"
 
@@ -77,7 +77,7 @@ fi
 
 # The files: the layout under /usr, root's, the programs 0755, the rest (the plugin too, as
 # Debian wants of a shared library) 0644.
-expected_files "$gui" "$designer" | sed 's|^|./usr/|' >"$tmp/expected"
+expected_files "$gui" "$designer" "$gdal_libdir" | sed 's|^|./usr/|' >"$tmp/expected"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' >"$tmp/listing"
 awk '{print $3}' "$tmp/listing" | LC_ALL=C sort >"$tmp/packaged"
 if ! diff -u "$tmp/expected" "$tmp/packaged"; then

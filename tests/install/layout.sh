@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # The installed layout, relative to the prefix, for check-install.sh and check-package.sh:
-#   expected_files GUI DESIGNERDIR
+#   expected_files GUI DESIGNERDIR [LIBDIR]
 # prints every file that an install holds, sorted; GUI is ON when the window is built,
-# DESIGNERDIR the Designer plugin's folder (empty when the plugin is not built).
+# DESIGNERDIR the Designer plugin's folder (empty when the plugin is not built), LIBDIR the
+# library folder of the GDAL plug-in (empty or absent when GDAL is not built).
 expected_files() {
     local gui=$1 designer=$2
     {
@@ -23,6 +24,9 @@ expected_files() {
         fi
         if [ -n "$designer" ]; then
             echo "$designer/libmorrowen_graphpanel_designer.so"
+        fi
+        if [ -n "${3:-}" ]; then
+            echo "$3/morrowen/libmorrowen_gdal.so"
         fi
     } | LC_ALL=C sort
 }
