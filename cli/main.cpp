@@ -218,6 +218,20 @@ std::string ChooseTerrain(TerrainChoice& choice, const CLI::Option* terrainDirOp
     return choice.Open();
 }
 
+// The terrain of a command, chosen and looked at once: the view its run reads. The sentence of
+// what is wrong (a model that cannot serve, a folder that is missing or cannot be read), or
+// empty.
+std::string LookAtTerrain(TerrainChoice& choice, morrowen::TerrainView& view,
+                          const CLI::Option* terrainDirOption, const std::string& terrainDirectory,
+                          const std::vector<std::string>& dems) {
+    if (std::string problem = ChooseTerrain(choice, terrainDirOption, terrainDirectory, dems);
+        !problem.empty()) {
+        return problem;
+    }
+    view = choice.Refresh();
+    return CheckTerrainDirectory(view);
+}
+
 std::optional<double> ParseDegrees(const std::string& text, double limit) {
     const std::optional<double> value = ParseNumber(text);
     if (!value || *value < -limit || *value > limit) {
@@ -276,12 +290,10 @@ struct LinkCommand {
             return Fail(ExitBadInput, problem);
         }
         TerrainChoice terrain;
-        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
+        morrowen::TerrainView view;
+        if (std::string problem =
+                LookAtTerrain(terrain, view, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        const morrowen::TerrainView view = terrain.Refresh();
-        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         if (std::string problem = RefuseMissingTerrain(terrain, view, noTerrain);
@@ -374,12 +386,10 @@ struct HeightCommand {
                                           "' is not a number of degrees from -180 to 180");
         }
         TerrainChoice terrain;
-        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
+        morrowen::TerrainView view;
+        if (std::string problem =
+                LookAtTerrain(terrain, view, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        const morrowen::TerrainView view = terrain.Refresh();
-        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         NoteMissingTiles(view, "no point has a height");
@@ -437,12 +447,10 @@ struct SourcesCommand {
 
     int Run(Output& out) const {
         TerrainChoice terrain;
-        if (std::string problem = ChooseTerrain(terrain, terrainDirOption, terrainDirectory, dems);
+        morrowen::TerrainView view;
+        if (std::string problem =
+                LookAtTerrain(terrain, view, terrainDirOption, terrainDirectory, dems);
             !problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        const morrowen::TerrainView view = terrain.Refresh();
-        if (std::string problem = CheckTerrainDirectory(view); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
         out.Write(json ? DumpJson(SourcesDocument(terrain, view)) + "\n"
