@@ -60,12 +60,12 @@ double LonAt(double col) {
 }
 
 RasterSpec PlaneSpec(int rows = Size, int cols = Size, int row0 = 0, int col0 = 0) {
-    RasterSpec spec;
-    spec.cols = cols;
-    spec.rows = rows;
-    spec.gt = NodeGrid(LatAt(row0), LonAt(col0), Cell);
-    spec.height = [row0, col0](int r, int c) { return Plane(r + row0, c + col0); };
-    return spec;
+    RasterSpec layout;
+    layout.cols = cols;
+    layout.rows = rows;
+    layout.gt = NodeGrid(LatAt(row0), LonAt(col0), Cell);
+    layout.height = [row0, col0](int r, int c) { return Plane(r + row0, c + col0); };
+    return layout;
 }
 
 struct Point {
@@ -126,10 +126,10 @@ TEST_P(FormatTest, HeightsAtAndBetweenNodes) {
         WriteRaster(east, dir / "east.tif");
         WriteVrt(file, {dir / "west.tif", dir / "east.tif"});
     } else {
-        RasterSpec spec = PlaneSpec();
-        spec.driver = format.driver;
-        spec.options = format.options;
-        WriteRaster(spec, file);
+        RasterSpec layout = PlaneSpec();
+        layout.driver = format.driver;
+        layout.options = format.options;
+        WriteRaster(layout, file);
     }
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const GdalTerrainSource source(file);
@@ -191,12 +191,12 @@ TEST(GdalTerrainSource, ReportsNameExtentAndResolution) {
 // east and south of the NW node 210 (whole metres).
 TEST(GdalTerrainSource, InterpolationExamplesOfTheTileLookup) {
     const TempDir dir;
-    RasterSpec spec;
-    spec.cols = 2;
-    spec.rows = 2;
-    spec.gt = NodeGrid(52, -1, 0.25);
-    spec.height = [](int r, int c) { return 100.0 + 100 * c + 200 * r; };
-    WriteRaster(spec, dir / "cell.tif");
+    RasterSpec layout;
+    layout.cols = 2;
+    layout.rows = 2;
+    layout.gt = NodeGrid(52, -1, 0.25);
+    layout.height = [](int r, int c) { return 100.0 + 100 * c + 200 * r; };
+    WriteRaster(layout, dir / "cell.tif");
     const GdalTerrainSource source(dir / "cell.tif");
     struct Case {
         double lat, lon;
@@ -236,14 +236,14 @@ protected:
     static constexpr double Sec3 = 1.0 / 1200;
     static void SetUpTestSuite() {
         dir = new TempDir;
-        RasterSpec spec;
-        spec.driver = "SRTMHGT";
-        spec.cols = 1201;
-        spec.rows = 1201;
-        spec.gt = NodeGrid(52, -2, Sec3);
-        spec.noData = -32768;
-        spec.height = [](int r, int c) { return r == 10 && c == 10 ? -32768.0 : Plane(r, c); };
-        WriteRaster(spec, *dir / "N51W002.hgt");
+        RasterSpec layout;
+        layout.driver = "SRTMHGT";
+        layout.cols = 1201;
+        layout.rows = 1201;
+        layout.gt = NodeGrid(52, -2, Sec3);
+        layout.noData = -32768;
+        layout.height = [](int r, int c) { return r == 10 && c == 10 ? -32768.0 : Plane(r, c); };
+        WriteRaster(layout, *dir / "N51W002.hgt");
     }
     static void TearDownTestSuite() {
         delete dir;
@@ -327,14 +327,14 @@ TEST_F(HgtTest, AgreesWithGdalLocationInfo) {
 //     3.01731073758193 E 49.6341026777746 N
 TEST(GdalTerrainSource, ProjectedRasterIsReadAfterProjection) {
     const TempDir dir;
-    RasterSpec spec;
-    spec.cols = 50;
-    spec.rows = 50;
-    spec.epsg = 32631;
-    spec.gt = {499950, 100, 0, 5500050, 0, -100};
-    spec.height = Plane;
+    RasterSpec layout;
+    layout.cols = 50;
+    layout.rows = 50;
+    layout.epsg = 32631;
+    layout.gt = {499950, 100, 0, 5500050, 0, -100};
+    layout.height = Plane;
     const std::string file = dir / "utm.tif";
-    WriteRaster(spec, file);
+    WriteRaster(layout, file);
     const GdalTerrainSource source(file);
     ASSERT_EQ(source.Sources().size(), 1u);
     const RasterInfo& info = source.Sources()[0];
@@ -439,14 +439,14 @@ TEST(GdalTerrainSource, FinestRasterFirstAndNoDataLetsTheNextServe) {
 TEST(GdalTerrainSource, NoDataCornersAreLeftOut) {
     const TempDir dir;
     // 3 x 3 nodes of 0.25 degree from 52 N, 1 W; node (1, 1) has no data, the rest the plane.
-    RasterSpec spec;
-    spec.cols = 3;
-    spec.rows = 3;
-    spec.gt = NodeGrid(52, -1, 0.25);
-    spec.noData = -9999;
-    spec.height = [](int r, int c) { return r == 1 && c == 1 ? -9999.0 : Plane(r, c); };
+    RasterSpec layout;
+    layout.cols = 3;
+    layout.rows = 3;
+    layout.gt = NodeGrid(52, -1, 0.25);
+    layout.noData = -9999;
+    layout.height = [](int r, int c) { return r == 1 && c == 1 ? -9999.0 : Plane(r, c); };
     const std::string file = dir / "hole.tif";
-    WriteRaster(spec, file);
+    WriteRaster(layout, file);
     const GdalTerrainSource source(file);
     struct Case {
         const char* what;
@@ -472,7 +472,7 @@ TEST(GdalTerrainSource, NoDataCornersAreLeftOut) {
     }
 
     // A raster of no-data only: covered, no height.
-    RasterSpec empty = spec;
+    RasterSpec empty = layout;
     empty.height = [](int, int) { return -9999.0; };
     WriteRaster(empty, dir / "empty.tif");
     const GdalTerrainSource none(dir / "empty.tif");
@@ -616,14 +616,14 @@ TEST(GdalTerrainSource, ValueEncodings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TempDir dir;
-        RasterSpec spec = PlaneSpec(2, 2);
-        spec.type = c.type;
-        spec.scale = c.scale;
-        spec.offset = c.offset;
-        spec.unit = c.unit;
+        RasterSpec layout = PlaneSpec(2, 2);
+        layout.type = c.type;
+        layout.scale = c.scale;
+        layout.offset = c.offset;
+        layout.unit = c.unit;
         const double stored = c.stored;
-        spec.height = [stored](int, int) { return stored; };
-        WriteRaster(spec, dir / "v.tif");
+        layout.height = [stored](int, int) { return stored; };
+        WriteRaster(layout, dir / "v.tif");
         const GdalTerrainSource source(dir / "v.tif");
         double m = 0;
         EXPECT_EQ(source.Height(LatAt(0.2), LonAt(0.2), m, Mode::Nearest), c.served);
@@ -668,11 +668,11 @@ TEST(GdalTerrainSource, RefusesWhatCannotServe) {
 // which file and block, and the blocks still there keep serving.
 TEST(GdalTerrainSource, UnreadableBlockIsReported) {
     const TempDir dir;
-    RasterSpec spec = PlaneSpec(256, 256);
-    spec.driver = "COG"; // directory at the start, 128 x 128 tiles after it
-    spec.options = {"BLOCKSIZE=128", "COMPRESS=NONE", "OVERVIEWS=NONE"};
+    RasterSpec layout = PlaneSpec(256, 256);
+    layout.driver = "COG"; // directory at the start, 128 x 128 tiles after it
+    layout.options = {"BLOCKSIZE=128", "COMPRESS=NONE", "OVERVIEWS=NONE"};
     const std::string file = dir / "cut.tif";
-    WriteRaster(spec, file);
+    WriteRaster(layout, file);
     const auto size = std::filesystem::file_size(file);
     std::filesystem::resize_file(file, size - 3 * 128 * 128 * 2); // keeps the first tile
     const GdalTerrainSource source(file);
@@ -711,12 +711,12 @@ TEST(GdalTerrainSource, CoordinatesOutOfRange) {
 // A geographic raster numbering its longitudes 0 .. 360 serves 5 W at 355.
 TEST(GdalTerrainSource, LongitudesBeyond180East) {
     const TempDir dir;
-    RasterSpec spec;
-    spec.cols = 16;
-    spec.rows = 16;
-    spec.gt = NodeGrid(50, 354, 0.25);
-    spec.height = Plane;
-    WriteRaster(spec, dir / "east360.tif");
+    RasterSpec layout;
+    layout.cols = 16;
+    layout.rows = 16;
+    layout.gt = NodeGrid(50, 354, 0.25);
+    layout.height = Plane;
+    WriteRaster(layout, dir / "east360.tif");
     const GdalTerrainSource source(dir / "east360.tif");
     double m = 0;
     // 5 W = 355 E: column 4; 49 N: row 4; 100 + 12 + 28
@@ -745,9 +745,9 @@ TEST(GdalTerrainSource, OneDatasetPerRasterPerProcess) {
 TEST(GdalTerrainSource, ThreadsShareOneSource) {
     const TempDir dir;
     for (int tc = 0; tc < 2; ++tc) {
-        RasterSpec spec = PlaneSpec(Size, 20, 0, 20 * tc);
-        spec.options = {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16"};
-        WriteRaster(spec, dir / ("tile" + std::to_string(tc) + ".tif"));
+        RasterSpec layout = PlaneSpec(Size, 20, 0, 20 * tc);
+        layout.options = {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16"};
+        WriteRaster(layout, dir / ("tile" + std::to_string(tc) + ".tif"));
     }
     const GdalTerrainSource source(dir.Path());
     constexpr int N = 2000;

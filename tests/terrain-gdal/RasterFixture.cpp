@@ -56,47 +56,47 @@ void InitGdal() {
 
 } // namespace
 
-void WriteRaster(const RasterSpec& spec, const std::string& path) {
+void WriteRaster(const RasterSpec& layout, const std::string& path) {
     InitGdal();
-    const GDALDataType type = GDALGetDataTypeByName(spec.type.c_str());
-    ASSERT_NE(type, GDT_Unknown) << spec.type;
+    const GDALDataType type = GDALGetDataTypeByName(layout.type.c_str());
+    ASSERT_NE(type, GDT_Unknown) << layout.type;
     GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
     ASSERT_NE(mem, nullptr);
-    std::unique_ptr<GDALDataset> ds(mem->Create("", spec.cols, spec.rows, 1, type, nullptr));
+    std::unique_ptr<GDALDataset> ds(mem->Create("", layout.cols, layout.rows, 1, type, nullptr));
     ASSERT_NE(ds, nullptr);
-    std::array<double, 6> gt = spec.gt;
+    std::array<double, 6> gt = layout.gt;
     ASSERT_EQ(ds->SetGeoTransform(gt.data()), CE_None);
-    if (spec.epsg != 0) {
+    if (layout.epsg != 0) {
         OGRSpatialReference srs;
-        ASSERT_EQ(srs.importFromEPSG(spec.epsg), OGRERR_NONE);
+        ASSERT_EQ(srs.importFromEPSG(layout.epsg), OGRERR_NONE);
         ASSERT_EQ(ds->SetSpatialRef(&srs), CE_None);
     }
     GDALRasterBand* band = ds->GetRasterBand(1);
-    if (spec.noData) {
-        ASSERT_EQ(band->SetNoDataValue(*spec.noData), CE_None);
+    if (layout.noData) {
+        ASSERT_EQ(band->SetNoDataValue(*layout.noData), CE_None);
     }
-    if (spec.scale != 1 || spec.offset != 0) {
-        band->SetScale(spec.scale);
-        band->SetOffset(spec.offset);
+    if (layout.scale != 1 || layout.offset != 0) {
+        band->SetScale(layout.scale);
+        band->SetOffset(layout.offset);
     }
-    if (!spec.unit.empty()) {
-        band->SetUnitType(spec.unit.c_str());
+    if (!layout.unit.empty()) {
+        band->SetUnitType(layout.unit.c_str());
     }
-    std::vector<double> values(static_cast<std::size_t>(spec.cols) *
-                               static_cast<std::size_t>(spec.rows));
-    for (int r = 0; r < spec.rows; ++r) {
-        for (int c = 0; c < spec.cols; ++c) {
-            values[static_cast<std::size_t>(r) * static_cast<std::size_t>(spec.cols) +
-                   static_cast<std::size_t>(c)] = spec.height(r, c);
+    std::vector<double> values(static_cast<std::size_t>(layout.cols) *
+                               static_cast<std::size_t>(layout.rows));
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int c = 0; c < layout.cols; ++c) {
+            values[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout.cols) +
+                   static_cast<std::size_t>(c)] = layout.height(r, c);
         }
     }
-    ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, spec.cols, spec.rows, values.data(), spec.cols,
-                             spec.rows, GDT_Float64, 0, 0, nullptr),
+    ASSERT_EQ(band->RasterIO(GF_Write, 0, 0, layout.cols, layout.rows, values.data(), layout.cols,
+                             layout.rows, GDT_Float64, 0, 0, nullptr),
               CE_None);
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(spec.driver.c_str());
-    ASSERT_NE(driver, nullptr) << spec.driver;
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(layout.driver.c_str());
+    ASSERT_NE(driver, nullptr) << layout.driver;
     char** options = nullptr;
-    for (const std::string& option : spec.options) {
+    for (const std::string& option : layout.options) {
         options = CSLAddString(options, option.c_str());
     }
     std::unique_ptr<GDALDataset> out(

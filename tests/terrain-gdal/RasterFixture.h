@@ -46,7 +46,7 @@ struct RasterSpec {
 
 // Writes the raster at path (through an in-memory copy, so any CreateCopy driver works);
 // aborts the test with a message when GDAL fails.
-void WriteRaster(const RasterSpec& spec, const std::string& path);
+void WriteRaster(const RasterSpec& layout, const std::string& path);
 
 // A VRT mosaic of the given rasters (gdalbuildvrt's defaults) at path.
 void WriteVrt(const std::string& path, const std::vector<std::string>& inputs);
