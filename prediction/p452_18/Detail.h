@@ -179,7 +179,7 @@ struct OverallInputs {
     double p;
     double beta0;
     double omega;
-    double theta; // mrad
+    double theta; // PathAnalysis::blendTheta, mrad
     double d;     // km
     double lbfsg, lb0p, lb0b, ld50, ldp, fi, lbs, lba;
 };

@@ -93,8 +93,12 @@ struct PathAnalysis {
     double thetaT = 0; // transmitter horizon elevation angle, mrad
     double thetaR = 0; // receiver horizon elevation angle, mrad
     double theta = 0;  // path angular distance, mrad
-    double hm = 0;     // terrain roughness, m
-    double hte = 0;    // effective heights of the ducting model, m
+    // Angular distance that weights line of sight against diffraction and ducting, eq. (58),
+    // mrad: theta, except that on a line-of-sight path the transmitter's angle is that of its
+    // highest intermediate profile point (Att. 2 eq. (156)) instead of the receiving antenna's.
+    double blendTheta = 0;
+    double hm = 0;  // terrain roughness, m
+    double hte = 0; // effective heights of the ducting model, m
     double hre = 0;
     double hst = 0; // smooth-earth heights of the ducting model at both ends, m
     double hsr = 0;

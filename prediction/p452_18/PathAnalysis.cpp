@@ -169,6 +169,7 @@ PathAnalysis AnalysePath(const LinkInputs& in, const ProfileArrays& profile) {
         a.dlr = dt - a.dlt;
     }
     a.theta = 1e3 * dt / ae + a.thetaT + a.thetaR; // Att. 2 § 5.1.5
+    a.blendTheta = a.type == PathType::TransHorizon ? a.theta : 1e3 * dt / ae + thetaMax + a.thetaR;
 
     // Least-squares smooth-earth surface, Att. 2 § 5.1.6.2.
     double v1 = 0;

@@ -92,8 +92,8 @@ LossesAt PreparedPath::At(double p) const {
     l.ldp = t.ld50 + fi * (t.ldBeta - t.ld50); // eq. (42)
     l.lbs = TroposcatterAt(t.lbsFixed, p);
     l.lba = DuctingAt({t.lbaFixed, t.ductBeta, t.ductGamma, t.ductSlope}, p);
-    l.lb = OverallLoss({p, a.beta0, a.omega, a.theta, a.d, l.lbfsg, l.lb0p, l.lb0b, l.ld50, l.ldp,
-                        fi, l.lbs, l.lba});
+    l.lb = OverallLoss({p, a.beta0, a.omega, a.blendTheta, a.d, l.lbfsg, l.lb0p, l.lb0b, l.ld50,
+                        l.ldp, fi, l.lbs, l.lba});
     return {l, {}};
 }
 

@@ -155,37 +155,6 @@ LinkInputs RowInputs(const Profile& profile, const Row& row) {
     return in;
 }
 
-// Line-of-sight rows whose overall loss Lb this implementation does not reproduce to 1e-5 dB.
-// Every other value of these rows matches (Lbfsg, Lb0p, Lb0b, Ldsph, Ld50, Ldp, Lbs, Lba and
-// the intermediates), and so does Lb of every trans-horizon row. The difference is the weight
-// of eq. (58): solving eq. (63) for it from the published Lb gives Fj = 1 (to 1e-8) on the
-// flat 5 km paths and Fj = 0.999659 on the Cebreros path, where eq. (58) with the path
-// angular distance of these paths (0 and 0.000127 mrad) gives 0.99184 and 0.99182. Lb moves
-// by (1 - Fj)(Lbda - Lminb0p), up to the amounts below. Each file's count is exact, so that
-// a change in either direction shows.
-struct KnownLbDeviation {
-    const char* file;
-    std::size_t rows; // rows of the file with |Lb - published| > 1e-5 dB
-    double largestDb; // the largest of those differences, rounded up
-};
-constexpr KnownLbDeviation LineOfSightBlend[] = {
-    {"cebreros_3995", 30, 0.0031},
-    {"cebreros_3995_no_clutter", 7, 0.00048},
-    {"flat_land_5km", 8, 0.00075},
-    {"flat_land_5km_Dense_Suburban", 16, 0.0105},
-    {"flat_land_5km_Dense_Urban", 6, 0.000022},
-    {"flat_land_5km_Industrial", 7, 0.000093},
-};
-
-KnownLbDeviation KnownDeviationOf(const std::string& file) {
-    for (const KnownLbDeviation& k : LineOfSightBlend) {
-        if (file == k.file) {
-            return k;
-        }
-    }
-    return {"", 0, LossToleranceDb};
-}
-
 class P452_18Validation : public testing::TestWithParam<const char*> {};
 
 TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
@@ -194,8 +163,6 @@ TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
     const Table results = ReadCsv(DataDir + "/results/test_result_" + name + ".csv");
     ASSERT_FALSE(profile.distanceKm.empty()) << "profile of " << name << " not read";
     ASSERT_EQ(results.rows.size(), RowsPerFile) << "result rows of " << name;
-    const KnownLbDeviation known = KnownDeviationOf(name);
-    std::size_t lbDeviations = 0;
 
     for (std::size_t r = 0; r < results.rows.size(); ++r) {
         const Row row(results.header, results.rows[r]);
@@ -235,14 +202,8 @@ TEST_P(P452_18Validation, EveryRowMatchesThePublishedValues) {
         for (const auto& v : losses) {
             EXPECT_NEAR(v.value, row[v.column], LossToleranceDb) << v.column;
         }
-        if (std::fabs(l.lb - row["Lb"]) > LossToleranceDb) {
-            ++lbDeviations;
-            EXPECT_EQ(a.type, PathType::LineOfSight) << "Lb off on a trans-horizon path";
-            EXPECT_NEAR(l.lb, row["Lb"], known.largestDb) << "Lb";
-        }
+        EXPECT_NEAR(l.lb, row["Lb"], LossToleranceDb) << "Lb";
     }
-    EXPECT_EQ(lbDeviations, known.rows)
-        << "rows of " << name << " with Lb off by more than 1e-5 dB";
 }
 
 // The one-pass driver: one Predict for all the time percentages of the 2 GHz rows of a
