@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -141,83 +140,124 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options,
             warning.empty() ? "" : "row " + std::to_string(row.number) + ": warning: " + warning};
 }
 
-// The rows between the reader and the output: a queue of rows to run and one slot per
-// row in flight, filled by the workers and emptied in input order by the writer.
+// The rows between the file and the output. Each worker takes the next record from the
+// reader itself (under the lock; parsing the row and running it happen outside it) while
+// fewer than the capacity are read and not yet taken by the writer, and leaves its output
+// in the row's slot; the writer takes the outputs in input order. One lock, no thread in
+// between: the writer is woken only when the row it waits for is done.
 class RowPipeline {
 public:
-    RowPipeline(const BatchOptions& options, morrowen::TerrainView terrain, std::size_t capacity)
-        : options_(options), terrain_(std::move(terrain)), slots_(capacity) {}
+    RowPipeline(CsvReader& reader, const std::vector<std::string>& columns,
+                const BatchOptions& options, morrowen::TerrainView terrain, std::size_t capacity)
+        : reader_(reader), columns_(columns), options_(options), terrain_(std::move(terrain)),
+          slots_(capacity) {}
 
-    std::size_t Capacity() const { return slots_.size(); }
-
-    // Hands row `index` to the workers; its slot must be free.
-    void Add(std::size_t index, BatchRow row) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back({index, std::move(row)});
-        }
-        queued_.notify_one();
-    }
-
-    // Waits for the output of row `index` and frees its slot.
-    RowOutput Take(std::size_t index) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::optional<RowOutput>& slot = slots_[index % slots_.size()];
-        done_.wait(lock, [&] { return slot.has_value(); });
-        RowOutput output = std::move(*slot);
-        slot.reset();
-        return output;
-    }
-
-    // Runs rows until Stop().
+    // Runs rows until the file ends or Stop().
     void Work() {
-        for (;;) {
-            Task task;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) {
-                    return;
-                }
-                task = std::move(queue_.front());
-                queue_.pop_front();
-            }
+        CsvRecord record;
+        std::size_t index = 0;
+        while (Claim(record, index)) {
             RowOutput output;
             try {
-                output = RunRow(task.row, options_, terrain_);
+                output = RunRow(MakeRow(reader_, record, columns_, index + 1), options_, terrain_);
             } catch (const std::exception& e) {
-                output = FailedRow(task.row.number, e.what(), options_.json);
+                output = FailedRow(index + 1, e.what(), options_.json);
             }
+            bool awaited = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                slots_[task.index % slots_.size()] = std::move(output);
+                heldBytes_ += output.text.size() + output.warning.size();
+                Slot(index) = std::move(output);
+                awaited = index == taken_;
             }
-            done_.notify_all();
+            if (awaited) {
+                done_.notify_one();
+            }
         }
     }
 
-    // Lets the workers end; rows not yet started are dropped.
+    // Waits for the next row in input order and moves it and the done rows after it to
+    // `ready` (cleared first); false when every row of the file has been taken.
+    bool Take(std::vector<RowOutput>& ready) {
+        ready.clear();
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [&] { return Slot(taken_).has_value() || AllTaken(); });
+            while (Slot(taken_).has_value()) {
+                heldBytes_ -= Slot(taken_)->text.size() + Slot(taken_)->warning.size();
+                ready.push_back(std::move(*Slot(taken_)));
+                Slot(taken_).reset();
+                ++taken_;
+            }
+        }
+        if (ready.empty()) {
+            return false;
+        }
+        room_.notify_all();
+        return true;
+    }
+
+    // Lets the workers start. They wait for it so that starting the others does not compete
+    // with their first rows (each new thread's stack and memory are mapped under the
+    // process's memory-map lock, which the running workers' page faults also take).
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        room_.notify_all();
+    }
+
+    // Lets the workers end; rows not yet started are not read.
     void Stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
-            queue_.clear();
         }
-        queued_.notify_all();
+        room_.notify_all();
     }
 
 private:
-    struct Task {
-        std::size_t index = 0;
-        BatchRow row;
-    };
+    // Reads the next record for this worker once there is room for its output (a free slot,
+    // and the outputs waiting for the writer under BatchHeldOutputBytes); false when there is
+    // nothing more to run.
+    bool Claim(CsvRecord& record, std::size_t& index) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] {
+            return stopping_ || (open_ && (endOfFile_ || (read_ - taken_ < slots_.size() &&
+                                                          heldBytes_ < BatchHeldOutputBytes)));
+        });
+        if (Finished()) {
+            return false;
+        }
+        if (!reader_.Next(record)) {
+            endOfFile_ = true;
+            lock.unlock();
+            room_.notify_all(); // the other workers end too
+            done_.notify_one(); // the writer may wait for a row that will not come
+            return false;
+        }
+        index = read_++;
+        return true;
+    }
+
+    bool Finished() const { return stopping_ || endOfFile_; }
+    bool AllTaken() const { return endOfFile_ && taken_ == read_; }
+    std::optional<RowOutput>& Slot(std::size_t index) { return slots_[index % slots_.size()]; }
+
+    CsvReader& reader_;
+    const std::vector<std::string>& columns_;
     const BatchOptions& options_;
     const morrowen::TerrainView terrain_;
     std::mutex mutex_;
-    std::condition_variable queued_;
-    std::condition_variable done_;
-    std::deque<Task> queue_;
+    std::condition_variable room_; // a slot is free, or the batch ends
+    std::condition_variable done_; // the writer's next row is done, or the file has ended
     std::vector<std::optional<RowOutput>> slots_;
+    std::size_t read_ = 0;      // records read from the file
+    std::size_t taken_ = 0;     // outputs taken by the writer
+    std::size_t heldBytes_ = 0; // text of the outputs in the slots
+    bool open_ = false;
+    bool endOfFile_ = false;
     bool stopping_ = false;
 };
 
@@ -239,7 +279,7 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
     const unsigned threads = options.threads > 0
                                  ? static_cast<unsigned>(options.threads)
                                  : std::max(1u, std::thread::hardware_concurrency());
-    RowPipeline pipeline(options,
+    RowPipeline pipeline(reader, columns, options,
                          options.terrain
                              ? options.terrain->Refresh()
                              : morrowen::TerrainStore::Process().Refresh(options.terrainDirectory),
@@ -256,40 +296,32 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
             return {ExitFailure, std::string("no worker thread could be started: ") + e.what()};
         }
     }
+    pipeline.Open();
 
-    // This thread reads rows while fewer than the pipeline's capacity are in flight, and
-    // writes the oldest one's output as soon as it is there.
+    // This thread writes the rows in input order, as soon as each is done; what is ready
+    // at once goes out in one flush.
     bool writing = !options.json || out.Write("[");
-    std::size_t read = 0;
     std::size_t written = 0;
     std::size_t failed = 0;
-    bool endOfFile = false;
-    CsvRecord record;
-    while (writing) {
-        while (!endOfFile && read - written < pipeline.Capacity()) {
-            if (!reader.Next(record)) {
-                endOfFile = true;
+    std::vector<RowOutput> ready;
+    while (writing && pipeline.Take(ready)) {
+        for (const RowOutput& output : ready) {
+            failed += output.failed ? 1 : 0;
+            if (!output.warning.empty()) {
+                std::cerr << "morrowen-cli: " << output.warning << "\n";
+            }
+            if (options.json) {
+                writing = out.Write(written == 0 ? "\n" : ",\n") && out.Write(output.text);
+            } else {
+                writing = out.Write(output.text) && out.Write("\n");
+            }
+            if (!writing) {
                 break;
             }
-            pipeline.Add(read, MakeRow(reader, record, columns, read + 1));
-            ++read;
+            ++written;
         }
-        if (written == read) {
-            break;
-        }
-        const RowOutput output = pipeline.Take(written);
-        failed += output.failed ? 1 : 0;
-        if (!output.warning.empty()) {
-            std::cerr << "morrowen-cli: " << output.warning << "\n";
-        }
-        if (options.json) {
-            writing = out.Write(written == 0 ? "\n" : ",\n") && out.Write(output.text);
-        } else {
-            writing = out.Write(output.text) && out.Write("\n");
-        }
-        // Each row goes out at once: a reader that has gone away stops the batch here.
+        // A reader that has gone away stops the batch here.
         writing = writing && out.Flush();
-        ++written;
     }
     pipeline.Stop();
     for (std::thread& thread : pool) {

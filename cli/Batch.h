@@ -11,9 +11,11 @@
 // from 1 in the order of the file, skipped lines not counted; a message about a record
 // names the line it starts on.
 //
-// The file is read while the rows run: a few rows per thread are read ahead, and each
-// row's output is written (and flushed) as soon as the rows before it are out, so memory
-// does not grow with the number of rows and a reader that goes away stops the batch.
+// The file is read while the rows run: each worker thread reads its next row itself, at
+// most BatchRowsAheadPerThread rows per thread ahead of the writer, and each row's output
+// is written (and flushed, together with any rows done by then) as soon as the rows before
+// it are out, so memory does not grow with the number of rows and a reader that goes away
+// stops the batch.
 
 #include "cli/Output.h"
 #include "cli/Terrain.h"
@@ -34,8 +36,13 @@ struct BatchOptions {
     int threads = 0; // 0: one per core
 };
 
-// Rows read ahead of the one being written, per worker thread.
-inline constexpr unsigned BatchRowsAheadPerThread = 4;
+// Rows read ahead of the one being written, per worker thread: enough that a row that
+// takes long does not leave the other workers waiting for the writer.
+inline constexpr unsigned BatchRowsAheadPerThread = 32;
+
+// The text of finished rows waiting to be written is kept under this many bytes (a JSON
+// row is about 20 KiB): no further row starts while it is reached.
+inline constexpr std::size_t BatchHeldOutputBytes = std::size_t{1} << 20;
 
 struct BatchEnd {
     int status = 0;    // ExitOk, ExitFailure or ExitBadInput

@@ -584,6 +584,42 @@ TEST(CommandLine, BatchKeepsInputOrderAndReportsBadRows) {
     EXPECT_EQ(rows[2]["profile"]["tx_top_m"], 110); // 100 m ground + 10 m mast
 }
 
+TEST(CommandLine, ALongBatchOnManyThreadsKeepsTheOrderOfOneThread) {
+    // More rows than the workers read ahead (so the slots are used again and again), and in
+    // JSON more output than the batch holds for the writer (so rows wait for it): the output
+    // is the one-thread output, byte for byte.
+    TempDir dir;
+    WriteTile(dir.path);
+    const std::string tiles = dir.path.string();
+    const std::string file = (dir.path / "links.csv").string();
+    std::string text = "tx,rx,freq\n";
+    for (int i = 0; i < 300; ++i) {
+        // Paths of different lengths, so that the rows take different times.
+        text += "53N 1.5W,5" + std::to_string(2 + i % 2) + "." + std::to_string(i % 10) + "N 1." +
+                std::to_string(i % 7) + "W," + (i % 5 == 0 ? "x" : "") + "\n";
+    }
+    WriteText(file, text);
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<std::string> args = {"batch", file, "--terrain-dir", tiles};
+        if (json) {
+            args.push_back("--json");
+        }
+        const Outcome one = RunCli(Plus(args, {"--threads", "1"}), dir.path);
+        const Outcome many = RunCli(Plus(args, {"--threads", "5"}), dir.path);
+        EXPECT_EQ(one.status, 1); // every fifth row has a bad frequency
+        EXPECT_EQ(many.status, 1);
+        EXPECT_EQ(many.err, one.err);
+        EXPECT_EQ(many.out, one.out);
+        if (json) {
+            EXPECT_EQ(json::parse(one.out).size(), 300u);
+        } else {
+            ASSERT_EQ(Lines(one.out).size(), 300u);
+            EXPECT_TRUE(StartsWith(Lines(one.out)[299], "row 300: DX = ")) << Lines(one.out)[299];
+        }
+    }
+}
+
 TEST(CommandLine, OutputThatIsNotWrittenIsAFailure) {
     // Every subcommand, and the help, with standard output on a full disk: one sentence and
     // exit 1, never the status of a run whose results were written.
