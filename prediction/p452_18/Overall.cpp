@@ -30,8 +30,8 @@ double PowerSumOfLosses(double a, double b) {
 double OverallLoss(const OverallInputs& in) {
     // Blending by angular distance and by path length, eqs. (58), (59). The ITU's validation
     // results are made with the angular term of eq. (58) centred on 0, tanh(3 xi theta / Theta),
-    // not on Theta: that form reproduces all of them to 2e-8 dB, while (theta - Theta) moves
-    // Lb of short line-of-sight paths by up to 0.01 dB (prediction/p452_18/README.md).
+    // not on Theta: that form reproduces all of them to 2e-8 dB; (theta - Theta) moves their Lb
+    // by up to 0.01 dB, and more near grazing (prediction/p452_18/README.md).
     const double fj = 1 - 0.5 * (1 + std::tanh(3 * BlendAngleSlope * in.theta / BlendAngleMrad));
     const double fk =
         1 -
