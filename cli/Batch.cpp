@@ -166,7 +166,7 @@ public:
             bool awaited = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                heldBytes_ += output.text.size() + output.warning.size();
+                heldBytes_ += HeldBytes(output);
                 Slot(index) = std::move(output);
                 awaited = index == taken_;
             }
@@ -184,7 +184,7 @@ public:
             std::unique_lock<std::mutex> lock(mutex_);
             done_.wait(lock, [&] { return Slot(taken_).has_value() || AllTaken(); });
             while (Slot(taken_).has_value()) {
-                heldBytes_ -= Slot(taken_)->text.size() + Slot(taken_)->warning.size();
+                heldBytes_ -= HeldBytes(*Slot(taken_));
                 ready.push_back(std::move(*Slot(taken_)));
                 Slot(taken_).reset();
                 ++taken_;
@@ -241,6 +241,9 @@ private:
         return true;
     }
 
+    static std::size_t HeldBytes(const RowOutput& output) {
+        return output.text.size() + output.warning.size();
+    }
     bool Finished() const { return stopping_ || endOfFile_; }
     bool AllTaken() const { return endOfFile_ && taken_ == read_; }
     std::optional<RowOutput>& Slot(std::size_t index) { return slots_[index % slots_.size()]; }
