@@ -1,6 +1,7 @@
 #include "calc/Calculation.h"
 
 #include "calc/FormatFixed.h"
+#include "prediction/Method.h"
 #include "geo/Path.h"
 #include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"
@@ -30,9 +31,6 @@ constexpr Rgb DarkYellow{176, 136, 0};
 constexpr Rgb Teal{0, 128, 128};
 constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Lime{0, 255, 0};
-
-// The lapse rate that the window hands to the prediction, N-units/km.
-constexpr double WindowDeltaN = 12.0;
 
 // The lookup's "no height" threshold of the height labels: the tiles' sea value -9999 and
 // the outside value -10000 both count as no height.
@@ -105,19 +103,34 @@ ChartPoint Point(double x, double y, Rgb colour) {
     return ChartPoint{x, y, colour};
 }
 
-// The first input outside the window's limits, as its sentence; empty when all pass.
-std::string CheckInputs(const CalcInputs& inputs) {
-    const bool p452_18 = inputs.method == PredictionMethod::P452_18;
+// The first input outside its limits, as its sentence; empty when all pass. The common
+// inputs first (those the method takes with limits of its own after them), then the
+// method's own.
+std::string CheckInputs(const CalcInputs& inputs, const MethodDescription& method) {
     for (const NumericField& field : NumericFields) {
-        if (p452_18 && field.member == &CalcInputs::frequency) {
-            continue; // the method's own limits, below
+        const CommonFieldUse* use = FindCommonUse(method, field.option);
+        if (use != nullptr && use->use == CommonUse::OwnLimits) {
+            continue; // below
         }
         std::string problem = CheckNumericField(field, inputs.*field.member);
         if (!problem.empty()) {
             return problem;
         }
     }
-    return p452_18 ? morrowen::CheckP452_18Inputs(inputs) : std::string();
+    for (const CommonFieldUse& use : method.common) {
+        if (use.use != CommonUse::OwnLimits) {
+            continue;
+        }
+        for (const NumericField& field : NumericFields) {
+            if (std::string_view(field.option) == use.option) {
+                std::string problem = CheckInputField(*use.limits, inputs.*field.member);
+                if (!problem.empty()) {
+                    return problem;
+                }
+            }
+        }
+    }
+    return CheckMethodValues(method, inputs.methodValues);
 }
 
 ProfileData ProfileDataOf(const CTerrain& terrain) {
@@ -179,10 +192,6 @@ Rgb FromDisplayed(std::uint32_t colour) {
 
 } // namespace
 
-bool TerrainTilesPresent(const std::string& directory) {
-    return TerrainTilesPresent(morrowen::TerrainStore::Process().Refresh(directory));
-}
-
 bool TerrainTilesPresent(const morrowen::TerrainView& terrain) {
     const morrowen::ElevationSource* models = terrain.Elevation();
     return terrain.AvailableCount() > 0 || (models != nullptr && !models->Rasters().empty());
@@ -208,24 +217,6 @@ std::string TerrainWarningText(const TerrainCoverage& coverage) {
         return {};
     }
     return "No terrain data for " + std::to_string(percent) + " % of the path";
-}
-
-HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    const CLocator start = MakeStartLocation(inputs);
-    if (!start.IsValid()) {
-        return InvalidLocationFeedback(true);
-    }
-    return LocationHeightFeedback(start, true, inputs,
-                                  morrowen::TerrainStore::Process().Refresh(terrainDirectory));
-}
-
-HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const std::string& terrainDirectory) {
-    const CLocator end = MakeEndLocation(inputs);
-    if (!end.IsValid()) {
-        return InvalidLocationFeedback(false);
-    }
-    return LocationHeightFeedback(end, false, inputs,
-                                  morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
 
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain) {
@@ -345,17 +336,50 @@ ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcPa
     return stage;
 }
 
-LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg) {
-    LinkParameters link;
-    link.latitudeDeg = latitudeDeg;
+const MethodDescription* MethodOf(const CalcInputs& inputs) {
+    return FindMethod(inputs.method);
+}
+
+MethodLink MakeMethodLink(const CalcInputs& inputs, const itu::GeoPoint& tx,
+                          const std::optional<itu::GeoPoint>& rx, double gasPathKm) {
+    MethodLink link;
     link.frequencyGHz = inputs.frequency;
     link.txGainDbi = inputs.txGain;
     link.rxGainDbi = inputs.rxGain;
     link.txHeightM = inputs.txMast;
     link.rxHeightM = inputs.rxMast;
-    link.n0 = inputs.surfaceRefractivity;
-    link.deltaN = WindowDeltaN;
+    link.surfaceRefractivity = inputs.surfaceRefractivity;
+    link.waterVapourGm3 = inputs.waterVapour;
+    link.tx = tx;
+    link.rx = rx;
+    link.gasPathKm = gasPathKm;
     return link;
+}
+
+MethodProfile MethodProfileOf(const CTerrain& terrain, const CalcInputs& inputs) {
+    const auto n = static_cast<std::size_t>(std::max(terrain.sampleCount, 0));
+    MethodProfile profile;
+    profile.distanceKm.assign(terrain.distance.begin(), terrain.distance.begin() + n);
+    profile.groundM.assign(terrain.height.begin(), terrain.height.begin() + n);
+    if (n > 0) {
+        // The ends hold the antenna tops.
+        profile.groundM.front() = static_cast<double>(terrain.height[0]) - inputs.txMast;
+        profile.groundM.back() = static_cast<double>(terrain.height[n - 1]) - inputs.rxMast;
+    }
+    profile.sea.assign(terrain.seaSample.begin(), terrain.seaSample.begin() + n);
+    return profile;
+}
+
+PredictionStage PredictStage(const MethodProfile& profile, const MethodLink& link,
+                             const CalcInputs& inputs, CalcParts parts) {
+    const MethodDescription* method = MethodOf(inputs);
+    if (method == nullptr) {
+        PredictionStage stage = MakePredictionStage(Prediction{}, inputs, 0, parts);
+        stage.refusal = "the method '" + inputs.method + "' is not known";
+        return stage;
+    }
+    const MethodRequest request{profile, link, inputs.methodValues, TimePercentages};
+    return MakePredictionStage(method->predict(request), *method, inputs, parts);
 }
 
 // The largest "flat band" path loss of a link budget, as the window's hint puts it: 1 W
@@ -507,17 +531,35 @@ PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inp
     return stage;
 }
 
+PredictionStage MakePredictionStage(MethodResult result, const MethodDescription& method,
+                                    const CalcInputs& inputs, CalcParts parts) {
+    PredictionStage stage =
+        MakePredictionStage(std::move(result.prediction), inputs, result.gasPathKm, parts);
+    stage.method = &method;
+    stage.refusal = std::move(result.refusal);
+    stage.methodAnalysis = std::move(result.analysis);
+    stage.methodDetails = std::move(result.details);
+    if (parts.tableLines && !stage.tableLines.empty()) {
+        if (!result.tableHeader.empty()) {
+            stage.tableLines.front() = result.tableHeader;
+        }
+        stage.tableLines.insert(stage.tableLines.begin(), result.tableTitle.begin(),
+                                result.tableTitle.end());
+    }
+    for (ChartSeries& series : stage.series) {
+        series.title += result.seriesSuffix;
+    }
+    stage.gasPathKm = result.gasPathKm;
+    stage.gasLossDb = result.gasLossDb;
+    stage.gasLossText = result.gasKnown ? GasLossText(result.gasLossDb) : "Gas Loss";
+    return stage;
+}
+
 std::string MapHeightText(int heightM, bool metric) {
     if (metric) {
         return std::to_string(heightM) + " m";
     }
     return std::to_string(static_cast<long>(std::floor(heightM * FeetPerMetre + 0.5))) + " ft";
-}
-
-MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
-                      bool metric, const std::string& terrainDirectory) {
-    return MakeMapStage(start, end, width, height, metric,
-                        morrowen::TerrainStore::Process().Refresh(terrainDirectory));
 }
 
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
@@ -595,7 +637,13 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
             rx.IsValid() ? HeightFeedback{true, {}, {}, {}} : InvalidLocationFeedback(false);
         return result;
     }
-    if (std::string problem = CheckInputs(inputs); !problem.empty()) {
+    const MethodDescription* method = MethodOf(inputs);
+    if (method == nullptr) {
+        result.end = RunEnd::InvalidInput;
+        result.message = "the method '" + inputs.method + "' is not known";
+        return result;
+    }
+    if (std::string problem = CheckInputs(inputs, *method); !problem.empty()) {
         result.end = RunEnd::InvalidInput;
         result.message = std::move(problem);
         return result;
@@ -608,9 +656,7 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
         return result;
     }
     // The one look at the folder of this run: profile, map and labels read the same sources.
-    const morrowen::TerrainView view =
-        request.terrain ? *request.terrain
-                        : morrowen::TerrainStore::Process().Refresh(request.terrainDirectory);
+    const morrowen::TerrainView& view = request.terrain;
     try {
         // Profile stage. The masts pass to the profile as whole metres.
         const CTerrain terrain(tx, rx, inputs.kFactor, inputs.frequency, Truncate(inputs.txMast),
@@ -637,26 +683,19 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
             map = std::move(stage);
         }
 
-        if (inputs.method == PredictionMethod::P452_18) {
-            result.p452_18 = morrowen::RunP452_18OverTerrain(terrain, inputs);
-            result.end = RunEnd::Completed;
-            result.message = std::move(message);
-            result.profile = std::move(profile);
-            result.map = std::move(map);
-            result.prediction = MakeP452_18Stage(*result.p452_18, inputs);
-            return result;
-        }
-
-        // Prediction stage, then the gas loss over the path length.
-        Prediction prediction = PredictTransmissionLoss(
-            terrain, MakeLinkParameters(inputs, tx.GetLatitude()), TimePercentages);
+        // Prediction stage, with the gas loss over the path length where the method takes
+        // the common one.
+        const MethodLink link =
+            MakeMethodLink(inputs, {tx.GetLatitude(), tx.GetLongitude()},
+                           itu::GeoPoint{rx.GetLatitude(), rx.GetLongitude()}, pathKm);
+        PredictionStage prediction =
+            PredictStage(MethodProfileOf(terrain, inputs), link, inputs, request.parts);
 
         result.end = RunEnd::Completed;
         result.message = std::move(message);
         result.profile = std::move(profile);
         result.map = std::move(map);
-        result.prediction =
-            MakePredictionStage(std::move(prediction), inputs, pathKm, request.parts);
+        result.prediction = std::move(prediction);
         // The height labels of both ends, over the same tiles.
         result.tx = LocationHeightFeedback(tx, true, inputs, view);
         result.rx = LocationHeightFeedback(rx, false, inputs, view);

@@ -14,7 +14,7 @@
 // the terrain store serves the profile, the map and the two height labels.
 
 #include "calc/CalcInputs.h"
-#include "calc/P452_18Run.h"
+#include "prediction/Method.h"
 #include "prediction/P452.h"
 #include "terrain/Mapfunctions.h"
 #include "terrain/TerrainStore.h"
@@ -26,6 +26,8 @@
 #include <vector>
 
 namespace morrowen {
+
+class CTerrain;
 
 // A colour, each channel 0..255.
 struct Rgb {
@@ -63,13 +65,8 @@ struct HeightFeedback {
     std::string error;
 };
 
-// StartLocChange / EndLocChange: the label text for the transmitter / receiver field,
-// looking the height up in the tiles of terrainDirectory (refreshed now).
-HeightFeedback StartHeightFeedback(const CalcInputs& inputs,
-                                   const std::string& terrainDirectory = ".");
-HeightFeedback EndHeightFeedback(const CalcInputs& inputs,
-                                 const std::string& terrainDirectory = ".");
-// The same over a terrain view (the tiles of its folders, the user's elevation models first).
+// StartLocChange / EndLocChange: the label text for the transmitter / receiver field over a
+// terrain view (the tiles of its folders, the user's elevation models first).
 HeightFeedback StartHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
 HeightFeedback EndHeightFeedback(const CalcInputs& inputs, const morrowen::TerrainView& terrain);
 // The same for a location already parsed from inputs, over the tiles of terrain.
@@ -108,10 +105,9 @@ struct CalcRequest {
     int mapHeight = 323;
     bool drawMap = true; // the command line has no map and skips the stage
     CalcParts parts;
-    std::string terrainDirectory = ".";
-    // The tiles to read. Empty: terrainDirectory is refreshed once for the run. A face that
-    // has looked at the folder already (to say it cannot be read) hands its view on.
-    std::optional<morrowen::TerrainView> terrain;
+    // The tiles and elevation models the run reads (a refresh of the terrain store, or the
+    // view a face's terrain choice gives): profile, map and labels all read this one view.
+    morrowen::TerrainView terrain;
 };
 
 // The profile numbers behind the table and the chart (the CTerrain arrays, first
@@ -166,8 +162,6 @@ std::string TerrainWarningText(const TerrainCoverage& coverage);
 // The share of samples without terrain data in whole percent, rounded, but never 0 when one
 // is missing nor 100 while one has data.
 int MissingTerrainPercent(const TerrainCoverage& coverage);
-// True when directory holds the two files of at least one tile of the catalogue.
-bool TerrainTilesPresent(const std::string& directory);
 // True when the view holds at least one tile, or one raster of the user's elevation models.
 bool TerrainTilesPresent(const morrowen::TerrainView& terrain);
 // The folder as the user should read it: absolute, without "." parts or a trailing slash.
@@ -226,10 +220,6 @@ struct MapStage {
 // for a tile header with a bad number.
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
                       bool metric, const morrowen::TerrainView& terrain);
-// The same over the tiles of terrainDirectory, refreshed now.
-MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
-                      bool metric, const std::string& terrainDirectory);
-
 // A height of the map's key in the display units: "636 m", or "2087 ft" (rounded).
 std::string MapHeightText(int heightM, bool metric);
 
@@ -254,6 +244,13 @@ struct PredictionStage {
     std::string pathTypeText; // PathType: "Trans Horizon Path", ..., "Problem in 452 Calculation"
     std::optional<std::string> pathTypeShortText; // PTYPE; empty optional: unchanged
     std::string gasLossText;                      // "Gas Loss = 1.7 dB"
+
+    // The method that made it (prediction/Method.h), the sentence of its refusal (empty when
+    // it accepted the inputs), and its own records for the JSON documents.
+    const MethodDescription* method = nullptr;
+    std::string refusal;
+    std::optional<Record> methodAnalysis;
+    std::optional<Record> methodDetails;
 
     // The numbers behind them.
     std::optional<double> medianLossDb; // total at 50 %
@@ -292,9 +289,6 @@ struct CalcResult {
     std::optional<ProfileStage> profile;       // present unless the run ended before it
     std::optional<MapStage> map;               // present when the map stage ran and went on
     std::optional<PredictionStage> prediction; // present when Completed
-    // With PredictionMethod::P452_18, present when Completed: what the method used and gave
-    // (prediction is then made from it). Never set for the classic method.
-    std::optional<morrowen::P452_18Result> p452_18;
 };
 
 // One Calculate run. Stages that did not run are empty optionals: the window clears what
@@ -312,14 +306,31 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
 // Table lines and series only where parts asks for them.
 ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcParts parts = {});
 
-// The prediction stage's texts, colours and series from a prediction, with the gas loss
-// over gasPathKm.
+// The prediction stage's texts, colours and series from a prediction in the common shape,
+// with the common gas loss over gasPathKm.
 PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inputs,
                                     double gasPathKm, CalcParts parts = {});
+// The same from what a method gave: its table title and header, series titles, gas loss,
+// refusal and records beside the common shape.
+PredictionStage MakePredictionStage(MethodResult result, const MethodDescription& method,
+                                    const CalcInputs& inputs, CalcParts parts = {});
 
-// The prediction's radio inputs of a run: frequency, gains, masts and surface refractivity
-// from inputs, the transmitter's latitude, and the lapse rate the window always uses.
-LinkParameters MakeLinkParameters(const CalcInputs& inputs, double latitudeDeg);
+// The method of the inputs: the default for an empty name, nullptr for an unknown one.
+const MethodDescription* MethodOf(const CalcInputs& inputs);
+
+// The common radio inputs of a prediction from inputs, the two ends (the receiver where it
+// is known) and the length of the common gas loss (0: none).
+MethodLink MakeMethodLink(const CalcInputs& inputs, const itu::GeoPoint& tx,
+                          const std::optional<itu::GeoPoint>& rx, double gasPathKm);
+
+// The inputs' method over profile for the table's percentages, made into its stage. An
+// unknown method gives a Failed stage with a refusal.
+PredictionStage PredictStage(const MethodProfile& profile, const MethodLink& link,
+                             const CalcInputs& inputs, CalcParts parts = {});
+
+// The profile of a run as a method reads it: the ground heights (the antennas taken off the
+// two ends) and the tiles' sea at each sample.
+MethodProfile MethodProfileOf(const CTerrain& terrain, const CalcInputs& inputs);
 
 // Colour of MPL for a margin (reference level minus median loss) in dB.
 Rgb MarginColour(double marginDb);

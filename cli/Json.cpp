@@ -158,7 +158,7 @@ Json LinkDocument(const LinkRun& run) {
              {"rx_height", result.rx.text}};
     doc["profile_lines"] = profile ? Json(profile->tableLines) : Json::array();
     doc["prediction_lines"] = stage ? Json(stage->tableLines) : Json::array();
-    return run.result.p452_18 ? WithP452_18(doc, *run.result.p452_18) : doc;
+    return run.result.prediction ? WithMethod(doc, *run.result.prediction) : doc;
 }
 
 Json ConvertDocument(CLocator location) {

@@ -52,7 +52,6 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
     request.drawMap = false;
     request.parts.tableLines = options.tables;
     request.parts.chartSeries = false;
-    request.terrainDirectory = terrain.Directory();
     request.terrain = terrain;
     run.result = RunCalculation(request, std::move(start), std::move(end));
     switch (run.result.end) {
@@ -81,12 +80,10 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
         }
     }
     const std::optional<PathSummary>& path = run.result.path;
-    if (run.result.p452_18) {
-        if (std::string refusal = P452_18Refusal(*run.result.p452_18); !refusal.empty()) {
-            run.status = ExitBadInput;
-            run.error = std::move(refusal);
-            return run;
-        }
+    if (run.result.prediction && !run.result.prediction->refusal.empty()) {
+        run.status = ExitBadInput;
+        run.error = run.result.prediction->refusal;
+        return run;
     }
     if (run.result.prediction && run.result.prediction->prediction.pathClass == PathClass::Failed) {
         run.status = ExitFailure;

@@ -4,202 +4,190 @@
 #include "cli/Inputs.h"
 
 #include <cmath>
-#include <filesystem>
+#include <type_traits>
+#include <variant>
 
 namespace morrowen {
 
-using morrowen::FindP452_18Field;
-using morrowen::P452_18Result;
-
 namespace {
 
-bool IsP452_18Only(const std::string& name) {
-    return name == "delta-n" || name == "itu-maps" || name == "pol" || name == "pressure" ||
-           name == "temperature";
+// The names of the methods for which keep(method) holds, "a, b".
+template <typename Keep>
+std::string MethodNames(Keep keep, const char* separator = ", ") {
+    std::string names;
+    for (const MethodDescription* method : Methods()) {
+        if (keep(*method)) {
+            names += (names.empty() ? "" : separator) + std::string(method->name);
+        }
+    }
+    return names;
 }
 
-std::string SetChecked(const NumericField& field, const std::string& text, double& target) {
+std::string SetChecked(const InputField& field, const std::string& text, double& target) {
     const std::optional<double> value = ParseNumber(text);
     if (!value) {
         return std::string("the ") + field.quantity + " '" + text + "' is not a number";
     }
-    std::string problem = CheckNumericField(field, *value);
+    std::string problem = CheckInputField(field, *value);
     if (problem.empty()) {
         target = *value;
     }
     return problem;
 }
 
-std::string SetOptional(const NumericField& field, const std::string& text,
-                        std::optional<double>& target) {
-    double value = 0;
-    std::string problem = SetChecked(field, text, value);
-    if (problem.empty()) {
-        target = value;
+std::string SetField(const MethodDescription& method, MethodValues& values,
+                     const MethodField& field, const std::string& text) {
+    const std::string option = field.input.option;
+    switch (field.kind) {
+    case MethodFieldKind::Number: {
+        double value = 0;
+        std::string problem = SetChecked(field.input, text, value);
+        if (problem.empty()) {
+            values.numbers[option] = value;
+        }
+        return problem;
     }
-    return problem;
+    case MethodFieldKind::Choice: {
+        MethodValues given;
+        given.texts[option] = text;
+        if (std::string problem = CheckMethodValues(method, given); !problem.empty()) {
+            return problem;
+        }
+        values.texts[option] = text;
+        return {};
+    }
+    case MethodFieldKind::Folder:
+        if (field.checkFolder != nullptr) {
+            if (std::string problem = field.checkFolder(text); !problem.empty()) {
+                return problem;
+            }
+        }
+        values.texts[option] = text;
+        return {};
+    }
+    return {};
 }
 
-Json Series(const std::vector<morrowen::p452_18::Losses>& losses,
-            double morrowen::p452_18::Losses::*member) {
-    Json array = Json::array();
-    for (const auto& l : losses) {
-        array.push_back(std::isfinite(l.*member) ? Json(l.*member) : Json(nullptr));
-    }
-    return array;
+Json ValueJson(const RecordValue& value) {
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, double>) {
+                return std::isfinite(v) ? Json(v) : Json(nullptr);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, std::vector<double>>) {
+                Json array = Json::array();
+                for (double number : v) {
+                    array.push_back(std::isfinite(number) ? Json(number) : Json(nullptr));
+                }
+                return array;
+            } else {
+                return v ? RecordJson(*v) : Json(nullptr);
+            }
+        },
+        value.value);
 }
 
 } // namespace
 
 bool IsMethodInputName(const std::string& name) {
-    return name == "method" || IsP452_18Only(name);
+    if (name == "method") {
+        return true;
+    }
+    for (const MethodDescription* method : Methods()) {
+        if (FindMethodField(*method, name) != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string SetMethodInput(CalcInputs& inputs, const std::string& name, const std::string& text) {
     if (name == "method") {
-        const std::optional<PredictionMethod> method = morrowen::MethodFromName(text);
-        if (!method) {
-            return "the method '" + text + "' is not one of classic, p452-18";
+        const MethodDescription* method = text.empty() ? nullptr : FindMethod(text);
+        if (method == nullptr) {
+            return "the method '" + text + "' is not one of " +
+                   MethodNames([](const MethodDescription&) { return true; });
         }
-        inputs.method = *method;
+        inputs.method = method->name;
         return {};
     }
-    if (!IsP452_18Only(name)) {
+    const auto owns = [&name](const MethodDescription& method) {
+        return FindMethodField(method, name) != nullptr;
+    };
+    const std::string owners = MethodNames(owns);
+    if (owners.empty()) {
         return "'" + name + "' is not an input of the prediction method";
     }
-    if (inputs.method != PredictionMethod::P452_18) {
-        return "--" + name + " is an input of --method p452-18 only";
+    const MethodDescription* method = MethodOf(inputs);
+    const MethodField* field = method != nullptr ? FindMethodField(*method, name) : nullptr;
+    if (field == nullptr) {
+        return "--" + name + " is an input of --method " + owners + " only";
     }
-    P452_18Inputs& p = inputs.p452_18;
-    if (name == "delta-n") {
-        return SetOptional(*FindP452_18Field(name), text, p.deltaN);
-    }
-    if (name == "pressure") {
-        return SetChecked(*FindP452_18Field(name), text, p.pressureHpa);
-    }
-    if (name == "temperature") {
-        return SetChecked(*FindP452_18Field(name), text, p.temperatureC);
-    }
-    if (name == "pol") {
-        if (text != "h" && text != "v") {
-            return "the polarisation '" + text + "' is not one of h, v";
-        }
-        p.vertical = text == "v";
-        return {};
-    }
-    // itu-maps
-    if (std::string problem = CheckItuMaps(text); !problem.empty()) {
-        return problem;
-    }
-    p.mapsDirectory = text;
-    return {};
+    return SetField(*method, inputs.methodValues, *field, text);
 }
 
 std::string SetNumericForMethod(CalcInputs& inputs, const NumericField& field,
                                 const std::string& text) {
-    if (inputs.method != PredictionMethod::P452_18) {
+    const MethodDescription* method = MethodOf(inputs);
+    const CommonFieldUse* use = method != nullptr ? FindCommonUse(*method, field.option) : nullptr;
+    if (use == nullptr) {
         return SetNumericInput(inputs, field, text);
     }
+    switch (use->use) {
+    case CommonUse::OwnLimits:
+        return SetChecked(*use->limits, text, inputs.*field.member);
+    case CommonUse::OwnField:
+        return SetField(*method, inputs.methodValues, *FindMethodField(*method, field.option),
+                        text);
+    case CommonUse::Refused:
+        break;
+    }
     const std::string option = field.option;
-    if (option == "freq") {
-        return SetChecked(*FindP452_18Field(option), text, inputs.frequency);
-    }
-    if (option == "n0") {
-        return SetOptional(*FindP452_18Field(option), text, inputs.p452_18.n0);
-    }
-    if (option == "wvd") {
-        return "--wvd is an input of the classic method only: P.452-18 sets the water vapour "
-               "density itself";
-    }
-    return SetNumericInput(inputs, field, text);
+    const std::string takers = MethodNames(
+        [&option](const MethodDescription& m) {
+            const CommonFieldUse* u = FindCommonUse(m, option);
+            return u == nullptr || u->use != CommonUse::Refused;
+        },
+        " or ");
+    return "--" + option + " is an input of the " + takers + " method only: " + use->reason;
 }
 
-std::string CheckItuMaps(const std::string& directory) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(directory, ec)) {
-        return "the ITU maps folder '" + directory + "' is not a directory";
+std::string MethodOptionHelp() {
+    std::string help = "prediction method: ";
+    bool first = true;
+    for (const MethodDescription* method : Methods()) {
+        help += (first ? "" : " or ") + std::string(method->name) + " (" + method->help + ")";
+        first = false;
     }
-    for (const char* file : {"DN50.TXT", "N050.TXT"}) {
-        const morrowen::MapValue value = morrowen::ReadItuMap(directory + "/" + file, 0, 0);
-        if (!value.error.empty()) {
-            return value.error;
-        }
-    }
-    return {};
+    return help;
 }
 
-std::string P452_18Refusal(const P452_18Result& result) {
-    if (result.prediction.error.empty()) {
-        return {};
+Json RecordJson(const Record& record) {
+    Json object = Json::object();
+    for (const auto& [key, value] : record) {
+        object[key] = ValueJson(value);
     }
-    return "the P.452-18 method refuses the inputs: " + result.prediction.error;
+    return object;
 }
 
-Json P452_18AnalysisJson(const morrowen::p452_18::PathAnalysis& a) {
-    return Json{{"ae", a.ae},
-                {"d", a.d},
-                {"hts", a.hts},
-                {"hrs", a.hrs},
-                {"thetaT", a.thetaT},
-                {"thetaR", a.thetaR},
-                {"theta", a.theta},
-                {"hm", a.hm},
-                {"hte", a.hte},
-                {"hre", a.hre},
-                {"hstd", a.hstd},
-                {"hsrd", a.hsrd},
-                {"dlt", a.dlt},
-                {"dlr", a.dlr},
-                {"path", a.type == morrowen::p452_18::PathType::LineOfSight ? "LineOfSight"
-                                                                            : "TransHorizon"},
-                {"dtm", a.dtm},
-                {"dlm", a.dlm},
-                {"omega", a.omega},
-                {"beta0", a.beta0},
-                {"centre_lat", a.centreLatitudeDeg}};
-}
-
-Json P452_18Json(const P452_18Result& result) {
-    using morrowen::p452_18::Losses;
-    const morrowen::p452_18::LinkInputs& in = result.link;
-    const morrowen::Refractivity& r = result.refractivity;
-    Json doc;
-    doc["inputs"] = Json{
-        {"delta_n", r.deltaN},
-        {"delta_n_source", r.deltaNSource},
-        {"n0", r.n0},
-        {"n0_source", r.n0Source},
-        {"polarisation", in.polarisation == morrowen::p452_18::Polarisation::Vertical ? "v" : "h"},
-        {"pressure_hpa", in.pressureHpa},
-        {"temperature_c", in.temperatureC},
-        {"dct_km", in.txCoastDistanceKm},
-        {"dcr_km", in.rxCoastDistanceKm},
-        {"zones", result.zonesSource},
-        {"tx", Json{{"lat", in.tx.latitudeDeg}, {"lon", in.tx.longitudeDeg}}},
-        {"rx", Json{{"lat", in.rx.latitudeDeg}, {"lon", in.rx.longitudeDeg}}}};
-    const auto& losses = result.prediction.losses;
-    doc["percentages"] = result.prediction.percentages;
-    const std::pair<const char*, double Losses::*> terms[] = {
-        {"Lbfsg", &Losses::lbfsg}, {"Lb0p", &Losses::lb0p}, {"Lb0b", &Losses::lb0b},
-        {"Ldsph", &Losses::ldsph}, {"Ld50", &Losses::ld50}, {"Ldp", &Losses::ldp},
-        {"Lbs", &Losses::lbs},     {"Lba", &Losses::lba},   {"Lb", &Losses::lb}};
-    for (const auto& [name, member] : terms) {
-        doc[name] = losses.empty() ? Json(nullptr) : Series(losses, member);
+Json WithMethod(const Json& document, const PredictionStage& stage) {
+    const MethodDescription* method = stage.method;
+    if (method == nullptr || !method->namedInOutputs) {
+        return document;
     }
-    doc["error"] = result.prediction.error.empty() ? Json(nullptr) : Json(result.prediction.error);
-    return doc;
-}
-
-Json WithP452_18(const Json& document, const P452_18Result& result) {
     Json out;
-    out["method"] = morrowen::MethodName(PredictionMethod::P452_18);
+    out["method"] = method->name;
     for (const auto& [key, value] : document.items()) {
         out[key] = value;
-        if (key == "analysis" && result.prediction.analysis) {
-            out[key] = P452_18AnalysisJson(*result.prediction.analysis);
+        if (key == "analysis" && stage.methodAnalysis) {
+            out[key] = RecordJson(*stage.methodAnalysis);
         }
-        if (key == "prediction") {
-            out["p452_18"] = P452_18Json(result);
+        if (key == "prediction" && stage.methodDetails && method->detailsKey[0] != '\0') {
+            out[method->detailsKey] = RecordJson(*stage.methodDetails);
         }
     }
     return out;

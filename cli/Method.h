@@ -1,8 +1,7 @@
 #pragma once
-// The prediction method on the command line: `--method classic|p452-18` and the inputs only
-// P.452-18 uses (`--delta-n`, `--itu-maps`, `--pol`, `--pressure`, `--temperature`), as
-// options of `link` and `predict` and as columns of `batch`, and the JSON keys a P.452-18
-// run adds. A classic run's output is not touched.
+// The prediction methods on the command line, read from their descriptions
+// (prediction/Method.h): `--method NAME` and each method's own inputs, as options of `link`
+// and `predict` and as columns of `batch`; and what a method adds to the JSON documents.
 
 #include "calc/Calculation.h"
 #include "cli/Json.h"
@@ -11,34 +10,29 @@
 
 namespace morrowen {
 
-// True when name is one of the method's inputs ("method", "delta-n", "itu-maps", "pol",
-// "pressure", "temperature").
+// True when name is "method" or an input of a method's own ("delta-n", "pol", ...).
 bool IsMethodInputName(const std::string& name);
 
-// Sets the method input `name` from text: the sentence of a refusal, or empty. The P.452-18
-// inputs are refused while the method is classic ("--delta-n is an input of --method
-// p452-18 only"), so the method is set first.
+// Sets the method input `name` from text: the sentence of a refusal, or empty. An input of
+// another method than the one set is refused ("--delta-n is an input of --method p452-18
+// only"), so the method is set first.
 std::string SetMethodInput(CalcInputs& inputs, const std::string& name, const std::string& text);
 
-// A numeric field of the window's table set from text with the method's own limits: with
-// P.452-18 the frequency takes 0.1 to 50 GHz, n0 is the method's N0 (200 to 500 N-units),
-// and the water vapour density is refused (the method sets it itself).
+// A numeric field of the common table set from text as the method takes it: with the
+// method's own limits, into the method's own field of that name, or refused when the method
+// sets the quantity itself.
 std::string SetNumericForMethod(CalcInputs& inputs, const NumericField& field,
                                 const std::string& text);
 
-// The folder of the ITU maps checked: both files there, each a grid of the maps' layout.
-std::string CheckItuMaps(const std::string& directory);
+// The `--method` option's help: each method's name and, in brackets, its help.
+std::string MethodOptionHelp();
 
-// The sentence of a refused P.452-18 prediction ("the P.452-18 method refuses the inputs:
-// ..."), or empty.
-std::string P452_18Refusal(const morrowen::P452_18Result& result);
+// A method's record as JSON, numbers that are not finite as null.
+Json RecordJson(const Record& record);
 
-// The JSON of what a P.452-18 run used and gave: {"inputs": {...}, "percentages": [...],
-// "Lbfsg": [...], ..., "Lb": [...]}, and its path analysis.
-Json P452_18Json(const morrowen::P452_18Result& result);
-Json P452_18AnalysisJson(const morrowen::p452_18::PathAnalysis& analysis);
-
-// A document with "method": "p452-18" first, "analysis" the method's, and "p452_18" added.
-Json WithP452_18(const Json& document, const morrowen::P452_18Result& result);
+// The document as the stage's method gives it: unchanged for a method that does not name
+// itself; otherwise "method" first, "analysis" the method's own, and the method's record
+// after "prediction".
+Json WithMethod(const Json& document, const PredictionStage& stage);
 
 } // namespace morrowen

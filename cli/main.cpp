@@ -93,41 +93,55 @@ struct NumericOptions {
     }
 };
 
-// --method and the inputs only P.452-18 uses (cli/Method.h): the method is applied before
-// any other input, since the limits of the frequency and of N0 depend on it.
+// --method and the inputs of each method's own (cli/Method.h), read from the methods'
+// descriptions: the method is applied before any other input, since the limits of the
+// common inputs may depend on it. An input that a method takes in place of a common one of
+// the same name (--n0) has no option of its own.
 struct MethodOptions {
-    std::string method = "classic";
-    static constexpr std::array<std::pair<const char*, const char*>, 5> Names = {{
-        {"delta-n", "N"},
-        {"itu-maps", "DIR"},
-        {"pol", "h|v"},
-        {"pressure", "HPA"},
-        {"temperature", "DEG_C"},
-    }};
-    std::array<std::string, Names.size()> texts;
-    std::array<CLI::Option*, Names.size()> options{};
+    std::string method = DefaultMethod().name;
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<CLI::Option*> options;
 
     void Add(CLI::App& command) {
-        command
-            .add_option("--method", method,
-                        "prediction method: classic (default; the older edition of ITU-R P.452 "
-                        "this program has always used, 0.7 to 30 GHz) or p452-18 (Recommendation "
-                        "ITU-R P.452-18 (10/2023), 0.1 to 50 GHz, with the inputs below; --n0 is "
-                        "then its N0, 200 to 500, and the method sets the "
-                        "water vapour density itself)")
-            ->type_name("METHOD");
-        const char* help[Names.size()] = {
-            "p452-18: refractivity lapse rate, N-units/km, 0 to 150 (default: from --itu-maps "
-            "at the path centre, else 45)",
-            "p452-18: folder of the ITU maps DN50.TXT and N050.TXT, read at the path centre "
-            "for delta-n and n0 not given (default: none; delta-n 45, n0 325)",
-            "p452-18: polarisation, horizontal (default) or vertical",
-            "p452-18: dry-air pressure, hPa, 100 to 1100 (default 1013.25)",
-            "p452-18: air temperature, deg C, -100 to 60 (default 15)"};
-        for (std::size_t i = 0; i < Names.size(); ++i) {
-            options[i] = command.add_option(std::string("--") + Names[i].first, texts[i], help[i])
-                             ->type_name(Names[i].second);
+        command.add_option("--method", method, MethodOptionHelp())->type_name("METHOD");
+        for (const MethodDescription* description : Methods()) {
+            for (const MethodField& field : description->fields) {
+                const std::string option = field.input.option;
+                const bool common = FindNumericField(option) != nullptr;
+                if (common || std::find(names.begin(), names.end(), option) != names.end()) {
+                    continue;
+                }
+                names.push_back(option);
+            }
         }
+        texts.resize(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            options.push_back(command
+                                  .add_option("--" + names[i], texts[i], FieldHelp(names[i]))
+                                  ->type_name(FieldValueName(names[i])));
+        }
+    }
+
+    // "NAME: help" for each method that has the input, one after the other.
+    static std::string FieldHelp(const std::string& option) {
+        std::string help;
+        for (const MethodDescription* description : Methods()) {
+            if (const MethodField* field = FindMethodField(*description, option)) {
+                help += (help.empty() ? "" : "; ") + std::string(description->name) + ": " +
+                        field->help;
+            }
+        }
+        return help;
+    }
+
+    static std::string FieldValueName(const std::string& option) {
+        for (const MethodDescription* description : Methods()) {
+            if (const MethodField* field = FindMethodField(*description, option)) {
+                return field->valueName;
+            }
+        }
+        return "VALUE";
     }
 
     std::string ApplyMethod(CalcInputs& inputs) const {
@@ -135,9 +149,9 @@ struct MethodOptions {
     }
 
     std::string Apply(CalcInputs& inputs) const {
-        for (std::size_t i = 0; i < Names.size(); ++i) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
             if (options[i]->count() > 0) {
-                std::string problem = SetMethodInput(inputs, Names[i].first, texts[i]);
+                std::string problem = SetMethodInput(inputs, names[i], texts[i]);
                 if (!problem.empty()) {
                     return problem;
                 }
@@ -482,10 +496,11 @@ struct PredictCommand {
         if (std::string problem = method.Apply(inputs); !problem.empty()) {
             return Fail(ExitBadInput, problem);
         }
-        const bool p452_18 = inputs.method == PredictionMethod::P452_18;
-        if (!p452_18 && !(txLonText + rxLatText + rxLonText).empty()) {
+        const MethodDescription& method = *MethodOf(inputs);
+        if (!method.needsPathEnds && !(txLonText + rxLatText + rxLonText).empty()) {
             return Fail(ExitBadInput,
-                        "--tx-lon, --rx-lat and --rx-lon are inputs of --method p452-18 only");
+                        "--tx-lon, --rx-lat and --rx-lon are inputs of --method " +
+                            MethodsNeedingPathEnds() + " only");
         }
         const std::optional<double> lat = ParseDegrees(latText, 90);
         if (!lat) {
@@ -501,19 +516,36 @@ struct PredictCommand {
                                           "'; the table would replace the profile");
         }
         std::string error;
-        const std::optional<UserProfile> profile = ReadProfileFile(profileIn, error);
-        if (!profile) {
+        const std::optional<UserProfile> file = ReadProfileFile(profileIn, error);
+        if (!file) {
             return Fail(ExitBadInput, error);
         }
-        if (p452_18) {
-            return RunP452_18(out, inputs, *lat, *profile);
+        itu::GeoPoint tx{*lat, 0};
+        std::optional<itu::GeoPoint> rx;
+        if (method.needsPathEnds) {
+            if (std::string problem = PathEnds(method, tx, rx); !problem.empty()) {
+                return Fail(ExitBadInput, problem);
+            }
         }
-        const Prediction prediction =
-            PredictTransmissionLoss(profile->distanceKm, profile->groundM,
-                                    MakeLinkParameters(inputs, *lat), TimePercentages);
+        // The profile's clutter and zones as the file gives them (two columns: no clutter,
+        // no zones), for the methods that read them.
+        MethodProfile profile;
+        profile.distanceKm = file->distanceKm;
+        profile.groundM = file->groundM;
+        profile.clutterM = file->clutterM;
+        for (int code : file->zone) {
+            profile.zones.push_back(code == 1   ? itu::RadioClimaticZone::CoastalLand
+                                    : code == 3 ? itu::RadioClimaticZone::Sea
+                                                : itu::RadioClimaticZone::Inland);
+        }
         // The same table the window fills; no gas loss is asked for here.
-        const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
-        const bool failed = stage.prediction.pathClass == PathClass::Failed;
+        const PredictionStage stage =
+            PredictStage(profile, MakeMethodLink(inputs, tx, rx, 0.0), inputs);
+        if (!stage.refusal.empty()) {
+            return Fail(ExitBadInput, stage.refusal);
+        }
+        const Prediction& prediction = stage.prediction;
+        const bool failed = prediction.pathClass == PathClass::Failed;
         if (!failed && !predictionOut.empty()) {
             if (std::string problem = WriteSavedTable(predictionOut, stage.tableLines);
                 !problem.empty()) {
@@ -523,32 +555,42 @@ struct PredictCommand {
         if (json) {
             const Json document{{"analysis", AnalysisJson(prediction.analysis)},
                                 {"prediction", PredictionJson(prediction)}};
-            out.Write(DumpJson(document) + "\n");
+            out.Write(DumpJson(WithMethod(document, stage)) + "\n");
         } else {
             for (const std::string& line : stage.tableLines) {
                 out.Write(line + "\n");
             }
         }
         if (failed) {
-            const std::string file = profileIn == "-" ? "standard input" : "'" + profileIn + "'";
-            const std::size_t points = profile->distanceKm.size();
+            const std::string where = profileIn == "-" ? "standard input" : "'" + profileIn + "'";
+            const std::size_t points = file->distanceKm.size();
             return Fail(ExitFailure,
-                        points == 0   ? "no prediction can be made: " + file + " holds no points"
-                        : points == 1 ? "no prediction can be made: " + file +
+                        points == 0   ? "no prediction can be made: " + where + " holds no points"
+                        : points == 1 ? "no prediction can be made: " + where +
                                             " holds one point, and a path needs two"
-                                      : "no prediction can be made over the profile in " + file);
+                                      : "no prediction can be made over the profile in " + where);
         }
         return ExitOk;
     }
 
-    // `predict --method p452-18`: the profile's clutter and zones as the file gives them
-    // (two columns: no clutter, every point inland), the path centre from the coordinates.
-    int RunP452_18(Output& out, const CalcInputs& inputs, double txLat, const UserProfile& file) {
-        const auto degrees = [](const std::string& text, double fallback, double limit,
-                                const char* what, std::string& problem) {
-            if (text.empty()) {
-                return fallback;
+    // The names of the methods that need both ends of the path.
+    static std::string MethodsNeedingPathEnds() {
+        std::string names;
+        for (const MethodDescription* method : Methods()) {
+            if (method->needsPathEnds) {
+                names += (names.empty() ? "" : ", ") + std::string(method->name);
             }
+        }
+        return names;
+    }
+
+    // Both ends of the path from --lat, --tx-lon, --rx-lat and --rx-lon: a method that reads
+    // values at the path centre needs them all (a default would put the centre somewhere the
+    // profile is not). The sentence of a refusal, or empty.
+    std::string PathEnds(const MethodDescription& method, itu::GeoPoint& tx,
+                         std::optional<itu::GeoPoint>& rx) const {
+        const auto degrees = [](const std::string& text, double limit, const char* what,
+                                std::string& problem) {
             const std::optional<double> value = ParseDegrees(text, limit);
             if (!value) {
                 problem = std::string("the ") + what + " '" + text +
@@ -558,50 +600,17 @@ struct PredictCommand {
             }
             return *value;
         };
-        // The path centre (and so beta0) comes from both ends: a default would put it
-        // somewhere the profile is not.
         if (txLonText.empty() || rxLatText.empty() || rxLonText.empty()) {
-            return Fail(ExitBadInput, "--method p452-18 needs both ends of the path for its "
-                                      "centre: give --tx-lon, --rx-lat and --rx-lon");
+            return "--method " + std::string(method.name) +
+                   " needs both ends of the path for its centre: give --tx-lon, --rx-lat and "
+                   "--rx-lon";
         }
         std::string problem;
-        const double txLon = degrees(txLonText, 0, 180, "TX longitude", problem);
-        const double rxLat = degrees(rxLatText, txLat, 90, "RX latitude", problem);
-        const double rxLon = degrees(rxLonText, txLon, 180, "RX longitude", problem);
-        if (!problem.empty()) {
-            return Fail(ExitBadInput, problem);
-        }
-        p452_18::Profile profile;
-        profile.distanceKm = file.distanceKm;
-        profile.heightM = file.groundM;
-        profile.clutterHeightM = file.clutterM;
-        for (int code : file.zone) {
-            profile.zone.push_back(code == 1   ? p452_18::RadioClimaticZone::CoastalLand
-                                   : code == 3 ? p452_18::RadioClimaticZone::Sea
-                                               : p452_18::RadioClimaticZone::Inland);
-        }
-        const P452_18Result result =
-            morrowen::RunP452_18(profile, inputs, {txLat, txLon}, {rxLat, rxLon});
-        if (std::string refusal = P452_18Refusal(result); !refusal.empty()) {
-            return Fail(ExitBadInput, refusal);
-        }
-        const PredictionStage stage = MakeP452_18Stage(result, inputs);
-        if (!predictionOut.empty()) {
-            if (std::string failure = WriteSavedTable(predictionOut, stage.tableLines);
-                !failure.empty()) {
-                return Fail(ExitFailure, failure);
-            }
-        }
-        if (json) {
-            const Json document{{"analysis", nullptr},
-                                {"prediction", PredictionJson(stage.prediction)}};
-            out.Write(DumpJson(WithP452_18(document, result)) + "\n");
-        } else {
-            for (const std::string& line : stage.tableLines) {
-                out.Write(line + "\n");
-            }
-        }
-        return ExitOk;
+        tx.longitudeDeg = degrees(txLonText, 180, "TX longitude", problem);
+        const double rxLat = degrees(rxLatText, 90, "RX latitude", problem);
+        const double rxLon = degrees(rxLonText, 180, "RX longitude", problem);
+        rx = itu::GeoPoint{rxLat, rxLon};
+        return problem;
     }
 };
 
@@ -748,15 +757,14 @@ int main(int argc, char** argv) {
         ->type_name("DEG");
     predict.numbers.Add(*predictApp, {"freq", "tx-gain", "rx-gain", "tx-mast", "rx-mast", "n0"});
     predict.method.Add(*predictApp);
+    // The receiver's end, for the methods that need both ends.
+    const std::string ends = PredictCommand::MethodsNeedingPathEnds() + ": ";
     predictApp
-        ->add_option("--tx-lon", predict.txLonText,
-                     "p452-18: transmitter longitude, degrees (needed)")
+        ->add_option("--tx-lon", predict.txLonText, ends + "transmitter longitude, degrees (needed)")
         ->type_name("DEG");
-    predictApp
-        ->add_option("--rx-lat", predict.rxLatText, "p452-18: receiver latitude, degrees (needed)")
+    predictApp->add_option("--rx-lat", predict.rxLatText, ends + "receiver latitude, degrees (needed)")
         ->type_name("DEG");
-    predictApp
-        ->add_option("--rx-lon", predict.rxLonText, "p452-18: receiver longitude, degrees (needed)")
+    predictApp->add_option("--rx-lon", predict.rxLonText, ends + "receiver longitude, degrees (needed)")
         ->type_name("DEG");
     predict.predictionOutOption = predictApp
                                       ->add_option("--prediction-out", predict.predictionOut,

@@ -24,6 +24,9 @@
 // maps the sources to the sections and says how the method compares with the published
 // validation examples.
 
+#include "prediction/itu/PathCentre.h"
+#include "prediction/itu/Zones.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -32,11 +35,7 @@
 namespace morrowen::p452_18 {
 
 // Radio-climatic zone of a profile point, as P.452-18 defines them (A1, A2, B).
-enum class RadioClimaticZone {
-    CoastalLand, // A1: coastal land and shore areas
-    Inland,      // A2: all land other than coastal land
-    Sea,         // B: seas, oceans and other large bodies of water
-};
+using RadioClimaticZone = itu::RadioClimaticZone;
 
 enum class Polarisation { Horizontal, Vertical };
 
@@ -51,10 +50,7 @@ struct Profile {
     std::vector<RadioClimaticZone> zone; // empty: every point inland (A2)
 };
 
-struct GeoPoint {
-    double latitudeDeg = 0;  // -90 .. 90, north positive
-    double longitudeDeg = 0; // -360 .. 360, east positive
-};
+using GeoPoint = itu::GeoPoint;
 
 // Everything one prediction needs. Ranges (inclusive unless said):
 //   frequency 0.1 .. 50 GHz; antenna heights above ground 0 < h <= 10 000 m;

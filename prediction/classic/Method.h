@@ -1,0 +1,14 @@
+#pragma once
+// The older edition of Recommendation ITU-R P.452 (prediction/P452.h) as a prediction method
+// of the run (prediction/Method.h): the default, with the common inputs only.
+
+#include "prediction/Method.h"
+
+namespace morrowen::classic {
+
+const MethodDescription& Description();
+
+// The lapse rate the method is always given, N-units/km.
+inline constexpr double DeltaN = 12.0;
+
+} // namespace morrowen::classic

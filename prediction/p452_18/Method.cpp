@@ -1,0 +1,324 @@
+// P.452-18 as a method of the run: the inputs of its own, how it takes the common ones, and
+// the prediction over a run's profile with what its results show (the table's first line,
+// its own column names, its gas loss, its analysis and loss terms for JSON).
+
+#include "prediction/p452_18/Method.h"
+
+#include "prediction/itu/DigitalMaps.h"
+#include "prediction/p452_18/Detail.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace morrowen::p452_18 {
+
+namespace {
+
+constexpr MethodChoice Polarisations[] = {{"h", "Horizontal"}, {"v", "Vertical"}};
+
+// The inputs of the method's own, in the order the command line lists them. N0 takes the
+// value of the common --n0 (CommonUse::OwnField); the window has no field for the folder.
+const MethodField Fields[] = {
+    {MethodFieldKind::Number,
+     {"DELTA_N", "delta-n", "\xCE\x94N (N-units/km)",
+      "Average radio-refractive index lapse-rate through the lowest 1 km of the atmosphere",
+      "refractivity lapse rate \xCE\x94N", "N-units/km", DefaultDeltaN, 0, 150, 3, false},
+     "N",
+     "refractivity lapse rate, N-units/km, 0 to 150 (default: from --itu-maps at the path "
+     "centre, else 45)"},
+    {MethodFieldKind::Number,
+     {"N0_18", "n0", "N0 (N-units)", "Sea-level surface refractivity", "surface refractivity N0",
+      "N-units", DefaultN0, 200, 500, 3, false},
+     "N",
+     "sea-level surface refractivity, N-units, 200 to 500 (default: from --itu-maps at the path "
+     "centre, else 325)"},
+    {MethodFieldKind::Folder,
+     {"ITU_MAPS", "itu-maps", "ITU maps folder", "Folder of the ITU maps DN50.TXT and N050.TXT",
+      "ITU maps folder", "", 0, 0, 0, 0, false},
+     "DIR",
+     "folder of the ITU maps DN50.TXT and N050.TXT, read at the path centre for delta-n and n0 "
+     "not given (default: none; delta-n 45, n0 325)",
+     {},
+     &itu::CheckRefractivityMaps},
+    {MethodFieldKind::Choice,
+     {"POL", "pol", "Polarisation", "Polarisation of both antennas", "polarisation", "", 0, 0, 0,
+      0, false},
+     "h|v",
+     "polarisation, horizontal (default) or vertical",
+     Polarisations},
+    {MethodFieldKind::Number,
+     {"PRESS", "pressure", "Pressure (hPa)", "Dry-air pressure, for the gaseous attenuation",
+      "pressure", "hPa", 1013.25, 100, 1100, 4, false},
+     "HPA",
+     "dry-air pressure, hPa, 100 to 1100 (default 1013.25)"},
+    {MethodFieldKind::Number,
+     {"TEMP", "temperature",
+      "Temperature (\xC2\xB0"
+      "C)",
+      "Air temperature, for the gaseous attenuation", "temperature", "deg C", 15, -100, 60, 1,
+      false},
+     "DEG_C",
+     "air temperature, deg C, -100 to 60 (default 15)"},
+};
+
+// The frequency range of the method (P.452-18 § 1).
+constexpr InputField Frequency = {
+    "FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.1, 50, 3,
+    false};
+
+const CommonFieldUse Common[] = {
+    {"freq", CommonUse::OwnLimits, &Frequency},
+    {"n0", CommonUse::OwnField},
+    {"wvd", CommonUse::Refused, nullptr, "P.452-18 sets the water vapour density itself"},
+};
+
+const InputField& FieldLimits(const char* option) {
+    return FindMethodField(Description(), option)->input;
+}
+
+double ValueOr(const MethodValues& values, const char* option) {
+    return values.Number(option).value_or(FieldLimits(option).defaultValue);
+}
+
+std::string Shortest(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+// What a prediction used, for the table's first line and the JSON record.
+struct Run {
+    LinkInputs link;
+    Refractivity refractivity;
+    Prediction prediction; // error set when the method refused the inputs
+    std::string zonesSource;
+};
+
+// The first line of the table: the method and what it used, e.g. "ITU-R P.452-18: DN 45
+// N-units/km (default), N0 325 N-units (default), horizontal, 1013.25 hPa, 15 deg C".
+std::string TableTitle(const Run& run) {
+    const Refractivity& r = run.refractivity;
+    return std::string(Description().title) + ": DN " + Shortest(r.deltaN) + " N-units/km (" +
+           r.deltaNSource + "), N0 " + Shortest(r.n0) + " N-units (" + r.n0Source + "), " +
+           (run.link.polarisation == Polarisation::Vertical ? "vertical" : "horizontal") + ", " +
+           Shortest(run.link.pressureHpa) + " hPa, " + Shortest(run.link.temperatureC) + " deg C";
+}
+
+Record AnalysisRecord(const PathAnalysis& a) {
+    return {{"ae", a.ae},
+            {"d", a.d},
+            {"hts", a.hts},
+            {"hrs", a.hrs},
+            {"thetaT", a.thetaT},
+            {"thetaR", a.thetaR},
+            {"theta", a.theta},
+            {"hm", a.hm},
+            {"hte", a.hte},
+            {"hre", a.hre},
+            {"hstd", a.hstd},
+            {"hsrd", a.hsrd},
+            {"dlt", a.dlt},
+            {"dlr", a.dlr},
+            {"path", a.type == PathType::LineOfSight ? "LineOfSight" : "TransHorizon"},
+            {"dtm", a.dtm},
+            {"dlm", a.dlm},
+            {"omega", a.omega},
+            {"beta0", a.beta0},
+            {"centre_lat", a.centreLatitudeDeg}};
+}
+
+RecordValue Series(const std::vector<Losses>& losses, double Losses::*member) {
+    if (losses.empty()) {
+        return nullptr;
+    }
+    std::vector<double> values;
+    values.reserve(losses.size());
+    for (const Losses& l : losses) {
+        values.push_back(l.*member);
+    }
+    return values;
+}
+
+// What the run used and gave: {"inputs": {...}, "percentages": [...], "Lbfsg": [...], ...,
+// "Lb": [...], "error": null}.
+Record DetailsRecord(const Run& run) {
+    const LinkInputs& in = run.link;
+    const Refractivity& r = run.refractivity;
+    Record inputs = {
+        {"delta_n", r.deltaN},
+        {"delta_n_source", r.deltaNSource},
+        {"n0", r.n0},
+        {"n0_source", r.n0Source},
+        {"polarisation", in.polarisation == Polarisation::Vertical ? "v" : "h"},
+        {"pressure_hpa", in.pressureHpa},
+        {"temperature_c", in.temperatureC},
+        {"dct_km", in.txCoastDistanceKm},
+        {"dcr_km", in.rxCoastDistanceKm},
+        {"zones", run.zonesSource},
+        {"tx", Record{{"lat", in.tx.latitudeDeg}, {"lon", in.tx.longitudeDeg}}},
+        {"rx", Record{{"lat", in.rx.latitudeDeg}, {"lon", in.rx.longitudeDeg}}}};
+    Record record = {{"inputs", std::move(inputs)},
+                     {"percentages", run.prediction.percentages}};
+    const std::pair<const char*, double Losses::*> terms[] = {
+        {"Lbfsg", &Losses::lbfsg}, {"Lb0p", &Losses::lb0p}, {"Lb0b", &Losses::lb0b},
+        {"Ldsph", &Losses::ldsph}, {"Ld50", &Losses::ld50}, {"Ldp", &Losses::ldp},
+        {"Lbs", &Losses::lbs},     {"Lba", &Losses::lba},   {"Lb", &Losses::lb}};
+    for (const auto& [name, member] : terms) {
+        record.emplace_back(name, Series(run.prediction.losses, member));
+    }
+    record.emplace_back("error", run.prediction.error.empty() ? RecordValue(nullptr)
+                                                              : RecordValue(run.prediction.error));
+    return record;
+}
+
+Run PredictRun(const MethodRequest& request) {
+    const MethodProfile& from = request.profile;
+    const MethodLink& link = request.link;
+    Run run;
+    LinkInputs& in = run.link;
+    Profile& profile = in.profile;
+    profile.distanceKm = from.distanceKm;
+    profile.heightM = from.groundM;
+    profile.clutterHeightM = from.clutterM;
+    if (!from.zones.empty()) {
+        profile.zone = from.zones;
+        run.zonesSource = "profile";
+    } else if (!from.sea.empty()) {
+        profile.zone = itu::ZonesFromSea(from.distanceKm, from.sea); // the tiles' sea
+        run.zonesSource = "tiles";
+    } else {
+        run.zonesSource = "inland"; // not given: every point inland
+    }
+    in.frequencyGHz = link.frequencyGHz;
+    in.txHeightAboveGroundM = link.txHeightM;
+    in.rxHeightAboveGroundM = link.rxHeightM;
+    in.tx = link.tx;
+    in.rx = link.rx.value_or(link.tx);
+    in.txGainDbi = link.txGainDbi;
+    in.rxGainDbi = link.rxGainDbi;
+    in.polarisation = request.values.Text("pol") == "v" ? Polarisation::Vertical
+                                                        : Polarisation::Horizontal;
+    in.pressureHpa = ValueOr(request.values, "pressure");
+    in.temperatureC = ValueOr(request.values, "temperature");
+    const itu::CoastDistances coast = itu::CoastDistancesOf(profile.distanceKm, profile.zone);
+    in.txCoastDistanceKm = coast.txKm;
+    in.rxCoastDistanceKm = coast.rxKm;
+    const double length = profile.distanceKm.empty() ? 0 : profile.distanceKm.back();
+    run.refractivity =
+        ResolveRefractivity(request.values, itu::PathCentre(in.tx, in.rx, length));
+    in.deltaN = run.refractivity.deltaN;
+    in.n0 = run.refractivity.n0;
+    if (!run.refractivity.error.empty()) {
+        run.prediction.error = run.refractivity.error;
+        return run;
+    }
+    run.prediction = Predict(in, request.percentages);
+    return run;
+}
+
+MethodResult PredictOverProfile(const MethodRequest& request) {
+    const Run run = PredictRun(request);
+    const Prediction& p = run.prediction;
+    MethodResult result;
+    // The common shape from the method's numbers: the overall loss and, for the chart's
+    // mechanism curves, line of sight on a line-of-sight path and the three trans-horizon
+    // mechanisms on the others.
+    morrowen::Prediction& shaped = result.prediction;
+    const bool ok = p.error.empty() && p.analysis && !p.losses.empty();
+    shaped.percentages = p.percentages;
+    if (ok) {
+        shaped.pathClass = p.analysis->type == PathType::LineOfSight ? PathClass::LineOfSight
+                                                                     : PathClass::TransHorizon;
+        for (const Losses& l : p.losses) {
+            shaped.total.push_back(l.lb);
+            shaped.lineOfSight.push_back(l.lb0p);
+            shaped.diffraction.push_back(l.lb0p + l.ldp); // Lbd, eq. (43)
+            shaped.troposcatter.push_back(l.lbs);
+            shaped.ducting.push_back(l.lba);
+        }
+    } else {
+        shaped.pathClass = PathClass::Failed;
+        shaped.percentages.assign(request.percentages.begin(), request.percentages.end());
+    }
+    if (!p.error.empty()) {
+        result.refusal = "the P.452-18 method refuses the inputs: " + p.error;
+    }
+    result.tableTitle = {TableTitle(run)};
+    // The overall loss, then line of sight (Lb0p), diffraction (Lbd = Lb0p + Ldp, eq. (43)),
+    // troposcatter (Lbs) and ducting (Lba).
+    result.tableHeader = "%Time, Lb, LOS Lb0p, Diffraction Lbd, Troposcatter Lbs, Ducting Lba";
+    result.seriesSuffix = " (P.452-18)";
+    // The gas loss is the method's own: Lbfsg less the free-space loss of eq. (8) over the
+    // slant distance, the same for every percentage.
+    result.gasKnown = ok;
+    if (ok) {
+        const PathAnalysis& a = *p.analysis;
+        const double slantKm = std::hypot(a.d, (a.hts - a.hrs) / 1000);
+        const double freeSpace = detail::FreeSpaceLossConstantDb +
+                                 20 * std::log10(run.link.frequencyGHz) +
+                                 20 * std::log10(slantKm); // eq. (8)
+        result.gasPathKm = a.d;
+        result.gasLossDb = p.losses.front().lbfsg - freeSpace;
+    }
+    if (p.analysis) {
+        result.analysis = AnalysisRecord(*p.analysis);
+    }
+    result.details = DetailsRecord(run);
+    return result;
+}
+
+} // namespace
+
+Refractivity ResolveRefractivity(const MethodValues& values, const itu::GeoPoint& centre) {
+    Refractivity r;
+    const std::string maps = values.Text("itu-maps");
+    const auto take = [&](const char* option, const char* file, double& value,
+                          std::string& source) {
+        if (const std::optional<double> given = values.Number(option)) {
+            value = *given;
+            source = "given";
+        } else if (!maps.empty()) {
+            const itu::MapValue map =
+                itu::ReadItuMap(maps + "/" + file, centre.latitudeDeg, centre.longitudeDeg);
+            if (!map.error.empty() && r.error.empty()) {
+                r.error = map.error;
+            }
+            value = map.value;
+            source = "ITU maps";
+        }
+    };
+    take("delta-n", itu::DeltaNMapFile, r.deltaN, r.deltaNSource);
+    take("n0", itu::N0MapFile, r.n0, r.n0Source);
+    if (r.error.empty()) {
+        // A map's value is checked as a given one would be.
+        for (const auto& [option, value] : {std::pair{"delta-n", r.deltaN}, {"n0", r.n0}}) {
+            std::string problem = CheckInputField(FieldLimits(option), value);
+            if (!problem.empty()) {
+                r.error = "the ITU maps give a value the method refuses: " + problem;
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+const MethodDescription& Description() {
+    static const MethodDescription description = {
+        "p452-18",
+        "ITU-R P.452-18",
+        "ITU-R P.452-18",
+        "ITU-R P.452-18: the current edition (0.1 to 50 GHz), with the inputs below",
+        "Recommendation ITU-R P.452-18 (10/2023), 0.1 to 50 GHz, with the inputs below; --n0 is "
+        "then its N0, 200 to 500, and the method sets the water vapour density itself",
+        "p452_18",
+        true,
+        true,
+        Fields,
+        Common,
+        &PredictOverProfile,
+    };
+    return description;
+}
+
+} // namespace morrowen::p452_18
