@@ -12,6 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <iostream>
+#include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
