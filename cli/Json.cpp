@@ -49,20 +49,6 @@ Json OptionalText(const std::optional<std::string>& text) {
 
 } // namespace
 
-std::string PathClassName(PathClass pathClass) {
-    switch (pathClass) {
-    case PathClass::LineOfSight:
-        return "LineOfSight";
-    case PathClass::SubPathDiffraction:
-        return "SubPathDiffraction";
-    case PathClass::TransHorizon:
-        return "TransHorizon";
-    case PathClass::Failed:
-        break;
-    }
-    return "Failed";
-}
-
 Json AnalysisJson(const PathParameters& a) {
     return Json{{"d", NumberOrNull(a.d)},         {"hts", NumberOrNull(a.hts)},
                 {"hrs", NumberOrNull(a.hrs)},     {"k50", NumberOrNull(a.k50)},

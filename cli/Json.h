@@ -21,9 +21,6 @@ Json LinkDocument(const LinkRun& run);
 Json AnalysisJson(const PathParameters& analysis);
 Json PredictionJson(const Prediction& prediction);
 
-// Name of a path class: "Failed", "LineOfSight", "SubPathDiffraction", "TransHorizon".
-std::string PathClassName(PathClass pathClass);
-
 // The `convert` document of a location (valid or not).
 Json ConvertDocument(CLocator location);
 

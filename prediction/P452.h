@@ -13,6 +13,7 @@
 // reported failure is PathClass::Failed for an unusable profile.
 
 #include <array>
+#include <cstddef>
 #include <limits>
 #include <span>
 #include <vector>
@@ -23,6 +24,18 @@ class CTerrain;
 
 // Result of the driver: the class of the path, or Failed for an unusable profile.
 enum class PathClass { Failed = 0, LineOfSight = 1, SubPathDiffraction = 2, TransHorizon = 3 };
+
+// The name of each path class, indexed by its value: "Failed", "LineOfSight",
+// "SubPathDiffraction", "TransHorizon" (the command line's "path_class_name"). The window's
+// texts of a class are calc's PathTypeText and PathTypeShortText.
+inline constexpr std::array<const char*, 4> PathClassNames = {"Failed", "LineOfSight",
+                                                              "SubPathDiffraction", "TransHorizon"};
+
+// The name of a path class; "Failed" for a value outside the enumeration.
+inline const char* PathClassName(PathClass pathClass) {
+    const auto index = static_cast<std::size_t>(pathClass);
+    return index < PathClassNames.size() ? PathClassNames[index] : PathClassNames[0];
+}
 
 // Radio-climatic zone of a profile point.
 enum class ZoneCode : int { Inland = 1, CoastalLand = 2, Sea = 3 };

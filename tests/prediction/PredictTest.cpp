@@ -416,4 +416,24 @@ TEST(PredictTransmissionLoss, HostileInputsJustReturn) {
     }
 }
 
+// Each class is named by its own enumerator (the names of the command line's JSON), whatever
+// the order of the values; a value outside the enumeration reads as Failed.
+TEST(PathClassName, EachClassItsEnumeratorsName) {
+    const struct {
+        PathClass pathClass;
+        const char* name;
+    } cases[] = {
+        {PathClass::Failed, "Failed"},
+        {PathClass::LineOfSight, "LineOfSight"},
+        {PathClass::SubPathDiffraction, "SubPathDiffraction"},
+        {PathClass::TransHorizon, "TransHorizon"},
+        {static_cast<PathClass>(4), "Failed"},
+        {static_cast<PathClass>(-1), "Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pathClass));
+        EXPECT_STREQ(PathClassName(c.pathClass), c.name);
+    }
+}
+
 } // namespace

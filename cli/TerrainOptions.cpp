@@ -1,0 +1,68 @@
+#include "cli/TerrainOptions.h"
+
+#include "calc/Calculation.h"
+#include "cli/Link.h"
+
+#include <CLI/CLI.hpp>
+
+namespace morrowen {
+
+void TerrainOptions::Add(CLI::App& command, TerrainOptionsFor which) {
+    const bool link = which == TerrainOptionsFor::Link;
+    terrainDirOption =
+        command
+            .add_option("--terrain-dir", terrainDirectory,
+                        link ? "folder of the terrain tiles (default: the working directory, "
+                               "then the data folders)"
+                             : "folder of the terrain tiles")
+            ->type_name("DIR");
+    command
+        .add_option("--dem", dems,
+                    link ? "elevation model (a raster file, or a folder of them) asked before "
+                           "the tiles; may be given more than once"
+                         : "elevation model asked before the tiles")
+        ->type_name("PATH");
+    if (link) {
+        command.add_flag("--verbose", verbose,
+                         "say on standard error which terrain sources served the path");
+    }
+    if (which != TerrainOptionsFor::Lookup) {
+        command.add_flag("--no-terrain", noTerrain,
+                         "calculate even without any terrain tile: every height at sea level");
+    }
+}
+
+std::string TerrainOptions::Choose(TerrainChoice& choice) const {
+    if (terrainDirOption != nullptr && terrainDirOption->count() > 0) {
+        choice.terrainDirectory = terrainDirectory;
+    }
+    choice.dems = dems;
+    return choice.Open();
+}
+
+std::string TerrainOptions::Look(TerrainChoice& choice, morrowen::TerrainView& view) const {
+    if (std::string problem = Choose(choice); !problem.empty()) {
+        return problem;
+    }
+    view = choice.Refresh();
+    return CheckTerrainDirectory(view);
+}
+
+std::string TerrainOptions::RefuseMissingTerrain(const TerrainChoice& choice,
+                                                 const morrowen::TerrainView& view) const {
+    if (noTerrain || TerrainTilesPresent(view)) {
+        return {};
+    }
+    if (choice.terrainDirectory) {
+        return MissingTilesText(*choice.terrainDirectory);
+    }
+    return "no terrain tiles in the working directory '" + AbsoluteFolder(".") +
+           "' nor in the data folders (morrowen-cli sources lists them): give the folder of "
+           "the tiles with --terrain-dir, or --no-terrain to take every height as sea level";
+}
+
+std::string CheckTerrainDirectory(const morrowen::TerrainView& terrain) {
+    return terrain.State() == morrowen::FolderState::Listed ? std::string() : terrain.Problem();
+}
+
+} // namespace morrowen
