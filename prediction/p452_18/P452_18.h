@@ -24,6 +24,8 @@
 // maps the sources to the sections and says how the method compares with the published
 // validation examples.
 
+#include "prediction/itu/Polarisation.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -38,7 +40,7 @@ enum class RadioClimaticZone {
     Sea,         // B: seas, oceans and other large bodies of water
 };
 
-enum class Polarisation { Horizontal, Vertical };
+using Polarisation = itu::Polarisation;
 
 // The terrain profile along the great-circle path, from the transmitter (point 0, at 0 km)
 // to the receiver. The representative clutter height of a point raises the terrain for the
