@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,6 @@ using namespace morrowen;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr int MapSize = 323;
 
 // The synthetic tile: rolling hills, sea where they dip below 0.
@@ -116,7 +116,7 @@ CLocator Degrees(double lat, double lon) {
 // spacing, 2001 samples (0 .. 499.75 km and the receiver at 499.999 km).
 struct Link {
     CLocator tx = Degrees(49, -2);
-    CLocator rx = Degrees(49 + 499.999 / 6378.16 * 180 / Pi, -2);
+    CLocator rx = Degrees(49 + 499.999 / 6378.16 * 180 / std::numbers::pi, -2);
 };
 
 const Link& TheLink() {

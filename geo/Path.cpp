@@ -5,19 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace morrowen {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 double ToRadians(double degrees) {
-    return degrees * (1.0 / 180) * Pi;
+    return degrees * (1.0 / 180) * std::numbers::pi;
 }
 
 double ToDegrees(double radians) {
-    return radians * (1 / Pi) * 180;
+    return radians * (1 / std::numbers::pi) * 180;
 }
 
 // Clamped so that rounding cannot take an arccosine out of its domain.
@@ -39,18 +38,18 @@ CPath::CPath(const CLocator& from, const CLocator& to)
         if (x > -1 && x < 1) {
             azimuth = std::acos(x);
         } else if (x <= -1) {
-            azimuth = Pi;
+            azimuth = std::numbers::pi;
         }
     }
     // The end lies west of the start when the shorter way round goes west: the longitude
     // difference is taken within -180..180 degrees, so that a path across the 180 degree
     // meridian keeps its true direction. Within that range it is the plain difference.
     double dLon = lon2 - lon1;
-    if (dLon > Pi || dLon < -Pi) {
-        dLon = std::remainder(dLon, 2 * Pi);
+    if (dLon > std::numbers::pi || dLon < -std::numbers::pi) {
+        dLon = std::remainder(dLon, 2 * std::numbers::pi);
     }
     if (dLon < 0) {
-        azimuth = 2 * Pi - azimuth;
+        azimuth = 2 * std::numbers::pi - azimuth;
     }
 }
 

@@ -3,7 +3,9 @@
 // the angular distance, and gaseous absorption. P.452 §4.4, eqs. (46) to (56). Angles are in
 // rad here where the Recommendation has mrad, so its 0.361 and 0.264 of eq. (48) appear as
 // 361 and 264 and its 0.1 mrad/km as 0.0001 rad/km. (Edition and citations:
-// prediction/README.md.)
+// prediction/README.md.) The equations this edition shares with P.452-18 are in
+// prediction/itu/Ducting.h; the site shielding, the angular distance and mu2 are written
+// here in this method's own units and order.
 
 #include "prediction/P452.h"
 #include "prediction/P452Detail.h"
@@ -15,14 +17,6 @@ namespace morrowen {
 using namespace p452;
 
 namespace {
-
-// Over-sea coupling correction at one terminal, eq. (49).
-double OverSeaCoupling(double omega, double dc, double dl, double hs) {
-    if (omega >= 0.75 && dc <= dl && dc <= 5) {
-        return -3 * std::exp(-0.25 * dc * dc) * (1 + std::tanh(0.07 * (50 - hs)));
-    }
-    return 0;
-}
 
 // Site-shielding loss at one terminal, eq. (48): only a horizon angle above 0.1 mrad per
 // km of horizon distance shields the site.
@@ -46,18 +40,15 @@ DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
     const double ae = MeanEarthRadiusKm * params.k50; // eq. (6a)
 
     // Fixed coupling loss, eq. (47).
-    const double act = OverSeaCoupling(params.omega, params.dct, params.dlt, params.hts);
-    const double acr = OverSeaCoupling(params.omega, params.dcr, params.dlr, params.hrs);
+    const double act = itu::SeaCoupling(params.omega, params.dct, params.dlt, params.hts); // (49)
+    const double acr = itu::SeaCoupling(params.omega, params.dcr, params.dlr, params.hrs);
     const double ast = SiteShielding(f, params.thetaT, params.dlt);
     const double asr = SiteShielding(f, params.thetaR, params.dlr);
     const double af = DuctingCouplingDb + 20 * std::log10(f) +
                       20 * std::log10(params.dlt + params.dlr) + ast + asr + act + acr;
 
     // Path geometry correction, eqs. (55) and (55a).
-    double alpha = -0.6 - 3.5e-9 * std::pow(d, 3.1) * params.tau;
-    if (alpha < -3.4) {
-        alpha = -3.4;
-    }
+    const double alpha = itu::PathGeometryExponent(d, params.tau); // eq. (55a)
     const double roots = std::sqrt(params.hts - params.hst) + std::sqrt(params.hrs - params.hsr);
     double mu2 = std::pow(d * d / (0.002 * ae * roots * roots), alpha);
     if (mu2 > 1) {
@@ -65,19 +56,12 @@ DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
     }
 
     // Terrain roughness correction, eqs. (56) and (56a).
-    double di = d - params.dlt - params.dlr;
-    if (di > 40) {
-        di = 40;
-    }
-    const double mu3 = params.hm <= 10 ? 1 : std::exp(-4.6e-5 * (params.hm - 10) * (43 + 6 * di));
+    const double mu3 = itu::TerrainRoughnessCorrection(d, params.dlt, params.dlr, params.hm);
 
     // Time percentage of the path's anomalous propagation and the exponent of A(p),
     // eqs. (54) and (53a).
     const double beta = params.beta0 * mu2 * mu3;
-    const double logBeta = std::log10(beta);
-    const double gamma =
-        1.076 / std::pow(2.0058 - logBeta, 1.012) *
-        std::exp(-(9.51 - 4.8 * logBeta + 0.198 * logBeta * logBeta) * 1e-6 * std::pow(d, 1.13));
+    const double gamma = itu::DuctingGamma(beta, d);
 
     // Attenuation per radian inside the structure and the angular distance corrected for the
     // site shielding, eqs. (51), (52) and (52a). gamma_d = 5e-5 ae f^(1/3) dB/mrad is
@@ -88,13 +72,12 @@ DuctingTerms p452::PrepareDucting(double f, const PathParameters& params) {
 
     // Gas over the path, Ag of eq. (46), at rho = 7.5 + 2.5 omega g/m3 (P.452 §4.1).
     const double ag = GasSpecificAttenuation(f, LandSeaWaterVapour(params.omega)) * d;
-    return {af, gammaD * thetaPrime, ag, beta, gamma, 1.2 + 0.0037 * d}; // slope of eq. (53)
+    return {af, gammaD * thetaPrime, ag, beta, gamma, itu::DuctingSlope(d)}; // slope of eq. (53)
 }
 
 double p452::DuctingAt(const DuctingTerms& terms, double p) {
     // Time-percentage variability, eq. (53), and the loss inside the structure, eq. (50).
-    const double ratio = p / terms.beta;
-    const double a = -12 + terms.slope * std::log10(ratio) + 12 * std::pow(ratio, terms.gamma);
+    const double a = itu::TimePercentageVariability(p, terms.beta, terms.gamma, terms.slope);
     const double ad = terms.structure + a;
     return terms.fixedCoupling + ad + terms.gas; // eq. (46)
 }

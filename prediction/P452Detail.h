@@ -6,6 +6,9 @@
 // the first part once per prediction, so both give bit-identical results.
 
 #include "prediction/P452.h"
+#include "prediction/itu/Constants.h"
+#include "prediction/itu/Ducting.h"
+#include "prediction/itu/EffectiveEarth.h"
 
 #include <span>
 #include <vector>
@@ -16,9 +19,9 @@ namespace p452 {
 
 // The method's edition and the way the code cites it: prediction/README.md.
 
-// Mean earth radius of the prediction, km: ae = 6371 k, P.452 eqs. (6a), (6b). (The path
-// geometry uses its own radius.)
-inline constexpr double MeanEarthRadiusKm = 6371.0;
+// Mean earth radius of the prediction, km: ae = 6371 k, P.452 eqs. (6a), (6b), the one of
+// the ITU methods. (The path geometry uses its own radius.)
+using itu::MeanEarthRadiusKm;
 // Wavelength in km times frequency in GHz, km GHz: c / 1e9 Hz with the speed of light,
 // 299 792 km/s, rounded to four figures.
 inline constexpr double WavelengthKmGHz = 0.0002998;
@@ -30,20 +33,20 @@ inline constexpr double FresnelRadiusCoefficient = 17.392;
 // c in m/s, rounded to 92.5 in this method.
 inline constexpr double FreeSpaceLossAt1GHz1KmDb = 92.5;
 // Constant of the fixed coupling loss of ducting, dB: P.452 eq. (47).
-inline constexpr double DuctingCouplingDb = 102.45;
+using itu::DuctingCouplingDb;
 // Frequency exponent of the ducting site shielding and attenuation per radian, P.452 eqs.
 // (48) and (51): f^(1/3) there, 0.333 in this method (not exactly one third).
 inline constexpr double DuctingFrequencyExponent = 0.333;
 // Knife-edge parameter at and below which an edge costs nothing, P.452 §4.2: J(nu) = 0 for
 // nu <= -0.78.
-inline constexpr double KnifeEdgeThreshold = -0.78;
+using itu::KnifeEdgeThreshold;
 // Range of probabilities the inverse normal works on; x is clamped to it. Abramowitz &
 // Stegun 26.2.23 is stated for 0 < x <= 0.5.
 inline constexpr double InverseNormalMin = 1e-6;
 inline constexpr double InverseNormalMax = 0.5;
 // Effective earth-radius factor kb standing for the beta0 % of time of anomalous
 // refraction, P.452 eq. (6b): kb = 3.
-inline constexpr double AnomalousKFactor = 3.0;
+inline constexpr double AnomalousKFactor = itu::KBeta;
 // The median time percentage, %; percentages above it are treated as it by the diffraction
 // (P.452 §4.2).
 inline constexpr double MedianPercentage = 50.0;
@@ -53,9 +56,6 @@ inline constexpr double DuctingMinPathKm = 20.0;
 // A profile must be longer than this to be predicted, km (a guard of the driver, not of
 // P.452).
 inline constexpr double MinPathKm = 0.0001;
-// k50 = RefractivityCeiling / (RefractivityCeiling - deltaN), P.452 eq. (5); N-units/km.
-// 157 is about 1e6 / 6371 km: the lapse rate at which the ray curves with the earth.
-inline constexpr double RefractivityCeiling = 157.0;
 // Water vapour density of the troposcatter gas absorption, g/m3 (P.452 §4.3: rho = 3).
 inline constexpr double TroposcatterWaterVapour = 3.0;
 // Horizon angle, rad per km of horizon distance, below which a site is not shielded:

@@ -5,6 +5,7 @@
 
 #include "prediction/P452.h"
 #include "prediction/P452Detail.h"
+#include "prediction/itu/Beta0.h"
 
 #include <cmath>
 
@@ -97,7 +98,7 @@ LandSections LongestLandSections(const double* distances, const ZoneCode* zones,
 // be expected, from the longest land and inland sections: tau (step 4), mu1 (step 5), mu4
 // and beta0 (step 6). P.452 eqs. (2) to (4). Writes tau and beta0.
 void AnomalousPercentage(double dtm, double dlm, double latitude, PathParameters& params) {
-    const double tau = 1 - std::exp(-0.000412 * std::pow(dlm, 2.41)); // eq. (3a)
+    const double tau = itu::Tau(dlm); // eq. (3a)
     double mu1 = std::pow(std::pow(10.0, -dtm / (16 - 6.6 * tau)) +
                               std::pow(std::pow(10.0, -(0.496 + 0.354 * tau)), 5),
                           0.2); // eq. (3)

@@ -34,7 +34,7 @@ PathClass p452::PredictOverGround(std::span<const double> distanceKm,
                                   std::vector<double> groundHeightM, const LinkParameters& link,
                                   std::span<const double> percentages, const LossOutputs& out,
                                   PathParameters* analysis) {
-    const double k50 = RefractivityCeiling / (RefractivityCeiling - link.deltaN); // eq. (5)
+    const double k50 = itu::MedianKFactor(link.deltaN); // eq. (5)
     if (distanceKm.size() < 2 || groundHeightM.size() != distanceKm.size() ||
         distanceKm.size() > static_cast<std::size_t>(INT_MAX)) {
         return PathClass::Failed;

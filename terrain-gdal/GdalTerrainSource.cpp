@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <set>
 #include <utility>
 
@@ -25,11 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 // Ground length of a degree of latitude, used only to rank rasters by pixel size.
 constexpr double MetresPerDegree = 111320.0;
 // Radians per degree, as GDAL gives the angular unit of a system in degrees.
-constexpr double RadiansPerDegree = Pi / 180.0;
+constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
 // A grid position this close to a node (in cells) is taken to be on it, so that a point computed
 // to lie on a node is not read from the node before it by a rounding error.
 constexpr double NodeSnapCells = 1e-9;

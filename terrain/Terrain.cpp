@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 namespace morrowen {
 
@@ -218,15 +219,13 @@ double TileResolutionM(const LoadedTile& tile) {
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 // Degrees and radians as CPath converts them, to the last bit.
 double ToRadians(double degrees) {
-    return degrees * (1.0 / 180) * Pi;
+    return degrees * (1.0 / 180) * std::numbers::pi;
 }
 
 double ToDegrees(double radians) {
-    return radians * (1 / Pi) * 180;
+    return radians * (1 / std::numbers::pi) * 180;
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // Ducting and layer reflection, P.452-18 § 4.4: a fixed coupling loss between the antennas
 // and the anomalous propagation structure (with site shielding and over-sea surface duct
 // coupling at either end), a loss inside the structure that depends on the time percentage
-// and the angular distance, and gaseous attenuation.
+// and the angular distance, and gaseous attenuation. The equations the P.452 editions share
+// are in prediction/itu/Ducting.h.
 
 #include "prediction/p452_18/Detail.h"
+
+#include "prediction/itu/Beta0.h"
+#include "prediction/itu/Ducting.h"
 
 #include <cmath>
 
@@ -16,9 +20,6 @@ constexpr double LowFrequencyLimitGHz = 0.5;
 // Horizon angle per km of horizon distance that a site may have without being shielded,
 // mrad/km (eqs. (48a), (52a)).
 constexpr double ShieldingAngleMradPerKm = 0.1;
-// Over-sea coupling needs most of the path over sea and the coast near, eq. (49).
-constexpr double SeaCouplingMinOmega = 0.75;
-constexpr double SeaCouplingMaxCoastKm = 5.0;
 
 // Site-shielding diffraction loss of one antenna, eqs. (48), (48a).
 double SiteShielding(double f, double theta, double dl) {
@@ -28,14 +29,6 @@ double SiteShielding(double f, double theta, double dl) {
     }
     return 20 * std::log10(1 + 0.361 * excess * std::sqrt(f * dl)) +
            0.264 * excess * std::cbrt(f); // eq. (48)
-}
-
-// Over-sea surface duct coupling correction of one antenna, eq. (49).
-double SeaCoupling(double omega, double dc, double dl, double hs) {
-    if (omega >= SeaCouplingMinOmega && dc <= dl && dc <= SeaCouplingMaxCoastKm) {
-        return -3 * std::exp(-0.25 * dc * dc) * (1 + std::tanh(0.07 * (50 - hs)));
-    }
-    return 0;
 }
 
 double Shielded(double theta, double dl) {
@@ -54,9 +47,9 @@ DuctingTerms PrepareDucting(double f, const PathAnalysis& path, const CoastDista
     const double alf = f < LowFrequencyLimitGHz ? 45.375 - 137.0 * f + 92.5 * f * f : 0;
     const double ast = SiteShielding(f, path.thetaT, path.dlt);
     const double asr = SiteShielding(f, path.thetaR, path.dlr);
-    const double act = SeaCoupling(path.omega, coast.dct, path.dlt, path.hts);
-    const double acr = SeaCoupling(path.omega, coast.dcr, path.dlr, path.hrs);
-    const double af = DuctingCouplingDb + 20 * std::log10(f) +
+    const double act = itu::SeaCoupling(path.omega, coast.dct, path.dlt, path.hts); // eq. (49)
+    const double acr = itu::SeaCoupling(path.omega, coast.dcr, path.dlr, path.hrs);
+    const double af = itu::DuctingCouplingDb + 20 * std::log10(f) +
                       20 * std::log10(path.dlt + path.dlr) + alf + ast + asr + act + acr;
 
     // Specific attenuation inside the structure and the angular distance corrected for the
@@ -66,40 +59,28 @@ DuctingTerms PrepareDucting(double f, const PathAnalysis& path, const CoastDista
         1e3 * d / ae + Shielded(path.thetaT, path.dlt) + Shielded(path.thetaR, path.dlr);
 
     // Path geometry correction, eqs. (55), (55a).
-    const double tau = 1 - std::exp(-4.12e-4 * std::pow(path.dlm, 2.41)); // eq. (3a)
-    double alpha = -0.6 - 3.5e-9 * std::pow(d, 3.1) * tau;
-    if (alpha < -3.4) {
-        alpha = -3.4;
-    }
+    const double alpha = itu::PathGeometryExponent(d, itu::Tau(path.dlm)); // eqs. (3a), (55a)
     const double roots = std::sqrt(path.hte) + std::sqrt(path.hre);
     double mu2 = std::pow(500 / ae * d * d / (roots * roots), alpha);
     if (mu2 > 1) {
         mu2 = 1;
     }
     // Terrain roughness correction, eqs. (56), (56a).
-    double di = d - path.dlt - path.dlr;
-    if (di > 40) {
-        di = 40;
-    }
-    const double mu3 = path.hm <= 10 ? 1 : std::exp(-4.6e-5 * (path.hm - 10) * (43 + 6 * di));
+    const double mu3 = itu::TerrainRoughnessCorrection(d, path.dlt, path.dlr, path.hm);
 
     // Time percentage associated with anomalous propagation on this path, eq. (54), and the
     // exponent of the time-percentage variability, eq. (53a).
     const double beta = path.beta0 * mu2 * mu3;
-    const double logBeta = std::log10(beta);
-    const double gamma =
-        1.076 / std::pow(2.0058 - logBeta, 1.012) *
-        std::exp(-(9.51 - 4.8 * logBeta + 0.198 * logBeta * logBeta) * 1e-6 * std::pow(d, 1.13));
+    const double gamma = itu::DuctingGamma(beta, d);
 
     const double ag = gasPerKm * d; // eq. (9)
-    return {af + gammaD * thetaPrime + ag, beta, gamma, 1.2 + 3.7e-3 * d};
+    return {af + gammaD * thetaPrime + ag, beta, gamma, itu::DuctingSlope(d)};
 }
 
 double DuctingAt(const DuctingTerms& terms, double p) {
-    const double ratio = p / terms.beta;
     const double ap =
-        -12 + terms.slope * std::log10(ratio) + 12 * std::pow(ratio, terms.gamma); // eq. (53)
-    return terms.fixedPart + ap; // eqs. (46), (50)
+        itu::TimePercentageVariability(p, terms.beta, terms.gamma, terms.slope); // eq. (53)
+    return terms.fixedPart + ap;                                                 // eqs. (46), (50)
 }
 
 } // namespace morrowen::p452_18::detail

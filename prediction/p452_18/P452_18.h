@@ -25,6 +25,7 @@
 // validation examples.
 
 #include "prediction/itu/PathCentre.h"
+#include "prediction/itu/Polarisation.h"
 #include "prediction/itu/Zones.h"
 
 #include <optional>
@@ -37,7 +38,7 @@ namespace morrowen::p452_18 {
 // Radio-climatic zone of a profile point, as P.452-18 defines them (A1, A2, B).
 using RadioClimaticZone = itu::RadioClimaticZone;
 
-enum class Polarisation { Horizontal, Vertical };
+using Polarisation = itu::Polarisation;
 
 // The terrain profile along the great-circle path, from the transmitter (point 0, at 0 km)
 // to the receiver. The representative clutter height of a point raises the terrain for the

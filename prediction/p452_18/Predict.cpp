@@ -3,6 +3,9 @@
 // each time percentage from those terms.
 
 #include "prediction/P452.h"
+#include "prediction/itu/DeltaBullington.h"
+#include "prediction/itu/EffectiveEarth.h"
+#include "prediction/itu/GaseousAttenuation.h"
 #include "prediction/p452_18/Detail.h"
 
 #include <cstddef>
@@ -39,18 +42,22 @@ PreparedPathOrError PreparedPath::Prepare(const LinkInputs& inputs) {
 
     // Two specific gaseous attenuations serve every mechanism: the water vapour density of
     // eq. (9a) (line of sight, diffraction, ducting) and 3 g/m3 (troposcatter).
-    const double gammaLandSea = GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
-                                                       LandSeaWaterVapour(path.omega))
-                                    .Total();
-    const double gammaTropo = GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
-                                                     TroposcatterWaterVapourGm3)
-                                  .Total();
+    const double gammaLandSea =
+        itu::GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
+                                    LandSeaWaterVapour(path.omega))
+            .Total();
+    const double gammaTropo =
+        itu::GasSpecificAttenuation(f, inputs.pressureHpa, inputs.temperatureC,
+                                    TroposcatterWaterVapourGm3)
+            .Total();
 
     const LineOfSightTerms los = PrepareLineOfSight(f, path, gammaLandSea);
-    const SphericalEarthInputs earth{f, path.omega, inputs.polarisation};
-    const DeltaBullington median = DeltaBullingtonLoss(arrays, path, path.ae, earth);
-    const DeltaBullington beta =
-        DeltaBullingtonLoss(arrays, path, EarthRadiusKm * KBeta, earth); // eq. (6b)
+    const itu::SphericalEarthInputs earth{f, path.omega, inputs.polarisation};
+    const itu::DeltaBullingtonHeights heights{path.hts, path.hrs, path.hstd, path.hsrd};
+    const itu::DeltaBullington median =
+        itu::DeltaBullingtonLoss(arrays.d, arrays.g, heights, path.ae, earth); // § 4.2.3
+    const itu::DeltaBullington beta = itu::DeltaBullingtonLoss(
+        arrays.d, arrays.g, heights, itu::BetaEffectiveRadiusKm, earth); // § 4.2.3, eq. (6b)
     const DuctingTerms ducting =
         PrepareDucting(f, path, {inputs.txCoastDistanceKm, inputs.rxCoastDistanceKm}, gammaLandSea);
 

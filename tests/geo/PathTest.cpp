@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using namespace morrowen;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 // Length of one degree of arc on the path sphere, km.
-constexpr double DegreeKm = EarthRadiusKm * Pi / 180;
+constexpr double DegreeKm = EarthRadiusKm * std::numbers::pi / 180;
 
 CLocator Deg(const char* text) {
     return CLocator(text, LocatorFormat::Degrees);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <string>
 
 using namespace morrowen;
@@ -20,9 +21,8 @@ namespace {
 
 // Free-space basic transmission loss 20 log10(4 pi d f / c), dB: d in km, f in GHz.
 double FreeSpaceLossDb(double km, double ghz) {
-    constexpr double Pi = 3.141592653589793;
     constexpr double LightMPerS = 299792458;
-    return 20 * std::log10(4 * Pi * km * 1e3 * ghz * 1e9 / LightMPerS);
+    return 20 * std::log10(4 * std::numbers::pi * km * 1e3 * ghz * 1e9 / LightMPerS);
 }
 
 } // namespace

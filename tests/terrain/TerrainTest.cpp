@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <utility>
 #include <vector>
@@ -18,7 +19,6 @@ using namespace morrowen;
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double K = 1.333;
 
 CLocator Degrees(double lat, double lon) {
@@ -30,7 +30,7 @@ CLocator Degrees(double lat, double lon) {
 
 // The point pathKm due north of (lat, lon) on the 6378.16 km sphere.
 CLocator NorthOf(double lat, double lon, double pathKm) {
-    return Degrees(lat + pathKm / 6378.16 * 180 / Pi, lon);
+    return Degrees(lat + pathKm / 6378.16 * 180 / std::numbers::pi, lon);
 }
 
 // The ray strung over the hull never passes below the terrain: with the bulge added to

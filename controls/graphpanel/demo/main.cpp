@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
-
 void Add(GraphPanel& g, const std::vector<double>& x, const std::vector<double>& y, int style,
          int width, const QColor& colour, const QString& name) {
     g.AddGraph(x.data(), y.data(), 0, static_cast<int>(x.size()) - 1, style, width, colour);
@@ -64,9 +62,9 @@ void SetUpPolar(GraphPanel& g) {
     std::vector<double> bearing, array, element;
     for (int i = 0; i <= 360; ++i) {
         const double deg = i * 0.5; // 0 .. 180, mirrored to the other side
-        const double th = deg * Pi / 180.0;
+        const double th = deg * std::numbers::pi / 180.0;
         const double el = (1.0 + std::cos(th)) / 2.0;
-        const double psi = Pi * std::sin(th);
+        const double psi = std::numbers::pi * std::sin(th);
         const double af = std::fabs(psi) < 1e-9 ? 1.0 : std::sin(4 * psi) / (8 * std::sin(psi / 2));
         bearing.push_back(deg);
         array.push_back(20 * std::log10(std::max(std::fabs(af) * el, 1e-6)));
@@ -156,8 +154,8 @@ void FillCoverage(GraphPanel& g) {
                 continue;
             }
             const double freeSpace = 92.45 + 20 * std::log10(3.0) + 20 * std::log10(dKm);
-            const double lobes =
-                2 * std::fabs(std::sin(2 * Pi * antennaM * hM / (wavelengthM * dKm * 1000)));
+            const double lobes = 2 * std::fabs(std::sin(2 * std::numbers::pi * antennaM * hM /
+                                                        (wavelengthM * dKm * 1000)));
             const double horizonKm = 4.12 * (std::sqrt(antennaM) + std::sqrt(hM));
             const double shadow = dKm > horizonKm ? 0.6 * (dKm - horizonKm) : 0.0;
             cell = static_cast<float>(freeSpace - 20 * std::log10(std::max(lobes, 0.05)) + shadow);

@@ -3,12 +3,12 @@
 // oxygen and water-vapour resonance lines of Tables 1 and 2 plus the non-resonant dry-air
 // continuum.
 
-#include "prediction/p452_18/Detail.h"
+#include "prediction/itu/GaseousAttenuation.h"
 
 #include <array>
 #include <cmath>
 
-namespace morrowen::p452_18::detail {
+namespace morrowen::itu {
 
 namespace {
 
@@ -173,4 +173,4 @@ SpecificAttenuation GasSpecificAttenuation(double f, double p, double temperatur
             AttenuationFactor * f * water}; // P.676 eq. (1)
 }
 
-} // namespace morrowen::p452_18::detail
+} // namespace morrowen::itu
