@@ -1,6 +1,9 @@
-// The "Prediction Method" group of the "Input Data" page: the choice between the classic
-// method and ITU-R P.452-18, and the inputs only P.452-18 uses (calc/P452_18Run.h), enabled
-// only while it is chosen. Changing any of them greys the results like every other input.
+// The "Prediction Method" group of the "Input Data" page, built from the methods'
+// descriptions (prediction/Method.h): the choice of method, and each method's own inputs,
+// enabled only while it is chosen. A common input the chosen method does not take (it sets
+// the quantity itself, or takes a field of its own in its place) is greyed; one it takes
+// with limits of its own gets them. Changing any of them greys the results like every other
+// input.
 
 #include "Numedit.h"
 #include "Profile.h"
@@ -11,15 +14,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 using namespace morrowen;
-
-namespace {
-
-bool IsP452_18(const QComboBox* method) {
-    return method != nullptr && method->currentIndex() == 1;
-}
-
-} // namespace
 
 void TMainForm::BuildMethodInputs(QBoxLayout* column) {
     GroupBox5 = new QGroupBox(QStringLiteral("Prediction Method"), InputPage);
@@ -27,86 +24,129 @@ void TMainForm::BuildMethodInputs(QBoxLayout* column) {
     grid->setVerticalSpacing(3);
     Method = new QComboBox(GroupBox5);
     Method->setObjectName(QStringLiteral("Method"));
-    Method->addItem(QStringLiteral("Classic P.452"));
-    Method->addItem(QString::fromStdString(morrowen::MethodTitle(PredictionMethod::P452_18)));
-    Method->setToolTip(QStringLiteral(
-        "Classic: the older edition of P.452 this program has always used (0.7 to 30 GHz). "
-        "ITU-R P.452-18: the current edition (0.1 to 50 GHz), with the inputs below"));
+    QStringList hints;
+    for (const MethodDescription* method : Methods()) {
+        Method->addItem(QString::fromUtf8(method->choiceText));
+        hints.push_back(QString::fromUtf8(method->choiceHint));
+    }
+    Method->setToolTip(hints.join(QStringLiteral(". ")));
     auto* methodLabel = new QLabel(QStringLiteral("&Method"), GroupBox5);
     methodLabel->setBuddy(Method);
     grid->addWidget(methodLabel, 0, 0);
     grid->addWidget(Method, 0, 1);
     int row = 1;
-    TNumEdit** targets[] = {&DELTA_N, &N0_18, &PRESS, &TEMP};
-    for (std::size_t i = 0; i < methodEdits_.size(); ++i) {
-        const NumericField& f = morrowen::P452_18Fields[i + 1]; // after the frequency
-        auto* edit = new TNumEdit(GroupBox5);
-        edit->setObjectName(QString::fromLatin1(f.control));
-        edit->SetDecimals(f.decimals);
-        edit->SetMinValue(f.min);
-        edit->SetMaxValue(f.max);
-        edit->SetEditType(f.wholeNumber);
-        edit->SetValue(f.defaultValue);
-        edit->setToolTip(QString::fromUtf8(f.hint));
-        connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStale(); });
-        auto* label = new QLabel(QString::fromUtf8(f.label), GroupBox5);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row++, 1);
-        methodEdits_[i] = edit;
-        *targets[i] = edit;
+    for (const MethodDescription* method : Methods()) {
+        for (const MethodField& field : method->fields) {
+            const InputField& f = field.input;
+            MethodInputField input{method, &field};
+            QWidget* widget = nullptr;
+            if (field.kind == MethodFieldKind::Number) {
+                auto* edit = new TNumEdit(GroupBox5);
+                edit->SetDecimals(f.decimals);
+                edit->SetMinValue(f.min);
+                edit->SetMaxValue(f.max);
+                edit->SetEditType(f.wholeNumber);
+                edit->SetValue(f.defaultValue);
+                connect(edit, &QLineEdit::textChanged, this, [this] { UpdateStale(); });
+                input.number = edit;
+                widget = edit;
+            } else if (field.kind == MethodFieldKind::Choice) {
+                auto* list = new QComboBox(GroupBox5);
+                for (const MethodChoice& choice : field.choices) {
+                    list->addItem(QString::fromUtf8(choice.label));
+                }
+                connect(list, &QComboBox::currentIndexChanged, this, [this] { UpdateStale(); });
+                input.choice = list;
+                widget = list;
+            } else {
+                continue; // folders of data files are given on the command line
+            }
+            widget->setObjectName(QString::fromLatin1(f.control));
+            widget->setToolTip(QString::fromUtf8(f.hint));
+            auto* label = new QLabel(QString::fromUtf8(f.label), GroupBox5);
+            label->setBuddy(widget);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(widget, row++, 1);
+            methodInputs_.push_back(input);
+        }
     }
-    POL = new QComboBox(GroupBox5);
-    POL->setObjectName(QStringLiteral("POL"));
-    POL->addItem(QStringLiteral("Horizontal"));
-    POL->addItem(QStringLiteral("Vertical"));
-    auto* polLabel = new QLabel(QStringLiteral("Polarisation"), GroupBox5);
-    polLabel->setBuddy(POL);
-    grid->addWidget(polLabel, row, 0);
-    grid->addWidget(POL, row++, 1);
     column->addWidget(GroupBox5);
     connect(Method, &QComboBox::currentIndexChanged, this, [this] { MethodChange(); });
-    connect(POL, &QComboBox::currentIndexChanged, this, [this] { UpdateStale(); });
     MethodChange();
 }
 
+const MethodDescription& TMainForm::ChosenMethod() const {
+    const auto methods = Methods();
+    const int index = Method != nullptr ? Method->currentIndex() : 0;
+    return index >= 0 && static_cast<std::size_t>(index) < methods.size() ? *methods[index]
+                                                                           : DefaultMethod();
+}
+
+QWidget* TMainForm::MethodInput(const char* control) const {
+    for (const MethodInputField& input : methodInputs_) {
+        if (std::strcmp(input.field->input.control, control) == 0) {
+            return input.number != nullptr ? static_cast<QWidget*>(input.number) : input.choice;
+        }
+    }
+    return nullptr;
+}
+
 void TMainForm::MethodChange() {
-    const bool p452_18 = IsP452_18(Method);
-    for (TNumEdit* edit : methodEdits_) {
-        edit->setEnabled(p452_18);
+    const MethodDescription& chosen = ChosenMethod();
+    for (const MethodInputField& input : methodInputs_) {
+        const bool active = input.method == &chosen;
+        if (input.number != nullptr) {
+            input.number->setEnabled(active);
+        }
+        if (input.choice != nullptr) {
+            input.choice->setEnabled(active);
+        }
     }
-    POL->setEnabled(p452_18);
-    // The classic method's refractivity and water vapour; P.452-18 has its own N0 and sets
-    // the water vapour itself.
-    if (N_O != nullptr && WVD != nullptr) {
-        N_O->setEnabled(!p452_18);
-        WVD->setEnabled(!p452_18);
-    }
-    if (FREQ != nullptr) {
-        const NumericField& limits = p452_18 ? morrowen::P452_18Fields[0] : NumericFields[0];
-        FREQ->SetMinValue(limits.min);
-        FREQ->SetMaxValue(limits.max);
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        TNumEdit* edit = numericEdits_[i];
+        if (edit == nullptr) {
+            continue;
+        }
+        const CommonFieldUse* use = FindCommonUse(chosen, NumericFields[i].option);
+        const bool own = use != nullptr && use->use == CommonUse::OwnLimits;
+        edit->setEnabled(use == nullptr || own);
+        const InputField& limits = own ? *use->limits : NumericFields[i];
+        edit->SetMinValue(limits.min);
+        edit->SetMaxValue(limits.max);
     }
     UpdateStale();
 }
 
 void TMainForm::ReadMethodInputs(CalcInputs& inputs) const {
-    if (!IsP452_18(Method)) {
-        return; // the classic record as it always was
+    const MethodDescription& chosen = ChosenMethod();
+    if (&chosen == &DefaultMethod()) {
+        return; // the record as it always was
     }
-    inputs.method = PredictionMethod::P452_18;
-    P452_18Inputs& p = inputs.p452_18;
-    p.deltaN = DELTA_N->TextValue().value_or(0.0);
-    p.n0 = N0_18->TextValue().value_or(0.0);
-    p.pressureHpa = PRESS->TextValue().value_or(0.0);
-    p.temperatureC = TEMP->TextValue().value_or(0.0);
-    p.vertical = POL->currentIndex() == 1;
+    inputs.method = chosen.name;
+    for (const MethodInputField& input : methodInputs_) {
+        if (input.method != &chosen) {
+            continue;
+        }
+        const std::string option = input.field->input.option;
+        if (input.number != nullptr) {
+            inputs.methodValues.numbers[option] = input.number->TextValue().value_or(0.0);
+        } else if (input.choice != nullptr) {
+            const int index = input.choice->currentIndex();
+            const auto& choices = input.field->choices;
+            if (index >= 0 && static_cast<std::size_t>(index) < choices.size()) {
+                inputs.methodValues.texts[option] = choices[index].value;
+            }
+        }
+    }
 }
 
 std::vector<TNumEdit*> TMainForm::CheckedEdits() const {
     std::vector<TNumEdit*> edits(numericEdits_.begin(), numericEdits_.end());
-    if (IsP452_18(Method)) {
-        edits.insert(edits.end(), methodEdits_.begin(), methodEdits_.end());
+    const MethodDescription& chosen = ChosenMethod();
+    for (const MethodInputField& input : methodInputs_) {
+        if (input.method == &chosen && input.number != nullptr) {
+            edits.push_back(input.number);
+        }
     }
     return edits;
 }

@@ -823,7 +823,7 @@ void TMainForm::Calculate(const CalcInputs& inputs) {
     if (!problem.isEmpty()) {
         ShowMessage(this, problem + QStringLiteral(" The terrain tiles serve alone."));
     }
-    const morrowen::ElevationSource* models = request.terrain->Elevation();
+    const morrowen::ElevationSource* models = request.terrain.Elevation();
     modelsInUse_ = models != nullptr && !models->Rasters().empty();
     ShowResult(Run(request), inputs);
 }
@@ -861,8 +861,11 @@ void TMainForm::ShowResult(const CalcResult& result, const CalcInputs& inputs) {
             }
             if (result.prediction) {
                 ShowPredictionStage(*result.prediction);
-                Chart2->SetTitle(result.p452_18 ? QStringLiteral("Path Prediction (ITU-R P.452-18)")
-                                                : QStringLiteral("Path Prediction"));
+                const MethodDescription* method = result.prediction->method;
+                Chart2->SetTitle(method != nullptr && method->namedInOutputs
+                                     ? QStringLiteral("Path Prediction (%1)")
+                                           .arg(QString::fromUtf8(method->title))
+                                     : QStringLiteral("Path Prediction"));
             } else {
                 ClearPrediction();
             }
@@ -978,8 +981,10 @@ void TMainForm::RedrawMap() {
         return;
     }
     try {
+        QString ignored;
         const MapStage stage = MakeMapStage(start, end, MapImage->width(), MapImage->height(),
-                                            shownInputs_->metric, ".");
+                                            shownInputs_->metric,
+                                            morrowen::WindowTerrain(false, ignored));
         if (stage.status != MapStatus::Drawn || !ShowMapStage(stage)) {
             ClearMap();
         }

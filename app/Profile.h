@@ -230,15 +230,14 @@ public:
     QLabel* Label12 = nullptr;
     TNumEdit* WVD = nullptr;
 
-    // "Prediction Method" (app/MethodInputs.cpp): the method, and the inputs only P.452-18
-    // uses, enabled in that mode (N_O and WVD, the classic method's, in the other).
+    // "Prediction Method" (app/MethodInputs.cpp): the methods of the registry in their
+    // order (the default first), and each method's own inputs, enabled only while it is
+    // chosen (the common inputs it does not take greyed then).
     QGroupBox* GroupBox5 = nullptr;
-    QComboBox* Method = nullptr; // 0 classic, 1 P.452-18
-    QComboBox* POL = nullptr;    // 0 horizontal, 1 vertical
-    TNumEdit* DELTA_N = nullptr;
-    TNumEdit* N0_18 = nullptr;
-    TNumEdit* PRESS = nullptr;
-    TNumEdit* TEMP = nullptr;
+    QComboBox* Method = nullptr;
+    // The field of a method's own input by its control name ("DELTA_N"): a TNumEdit or a
+    // QComboBox; nullptr when there is none.
+    QWidget* MethodInput(const char* control) const;
     // The method choice changed: fields enabled for it, the frequency's limits, stale.
     void MethodChange();
     // "Profile"
@@ -341,7 +340,15 @@ private:
     void BuildMethodInputs(QBoxLayout* column);
     void ReadMethodInputs(morrowen::CalcInputs& inputs) const;
     std::vector<TNumEdit*> CheckedEdits() const;
-    std::array<TNumEdit*, 4> methodEdits_{};
+    // The chosen method's description.
+    const morrowen::MethodDescription& ChosenMethod() const;
+    struct MethodInputField {
+        const morrowen::MethodDescription* method;
+        const morrowen::MethodField* field;
+        TNumEdit* number = nullptr;  // a Number field
+        QComboBox* choice = nullptr; // a Choice field
+    };
+    std::vector<MethodInputField> methodInputs_;
 
     std::array<TNumEdit*, morrowen::NumericFields.size()> numericEdits_{};
     QButtonGroup* formatGroup_ = nullptr;
