@@ -2,8 +2,8 @@
 // method and ITU-R P.452-18, and the inputs only P.452-18 uses (calc/P452_18Run.h), enabled
 // only while it is chosen. Changing any of them greys the results like every other input.
 
+#include "MainForm.h"
 #include "Numedit.h"
-#include "Profile.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -18,8 +18,8 @@
 //   1.333)) = trunc(148.5) = 148 m.
 
 #include "Dialogs.h"
+#include "MainForm.h"
 #include "Numedit.h"
-#include "Profile.h"
 #include "tests/common/CalcTestTile.h"
 
 #include <QApplication>

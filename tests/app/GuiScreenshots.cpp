@@ -12,8 +12,8 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "HelpWindow.h"
+#include "MainForm.h"
 #include "Numedit.h"
-#include "Profile.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "MainForm.h"
 
 #include "Aboutform.h"
 #include "Dialogs.h"
