@@ -93,6 +93,7 @@ void TMainForm::Calculate(const CalcInputs& inputs) {
     }
     const morrowen::ElevationSource* models = request.terrain->Elevation();
     modelsInUse_ = models != nullptr && !models->Rasters().empty();
+    shownTerrain_ = request.terrain;
     ShowResult(Run(request), inputs);
 }
 
@@ -140,7 +141,7 @@ void TMainForm::MapResized() {
 
 void TMainForm::RedrawMap() {
     mapRedrawPending_ = false;
-    if (!shownInputs_ || MapImage->Image().isNull() ||
+    if (!shownInputs_ || !shownTerrain_ || MapImage->Image().isNull() ||
         MapImage->Image().size() == MapImage->size()) {
         return;
     }
@@ -151,7 +152,7 @@ void TMainForm::RedrawMap() {
     }
     try {
         const MapStage stage = MakeMapStage(start, end, MapImage->width(), MapImage->height(),
-                                            shownInputs_->metric, ".");
+                                            shownInputs_->metric, *shownTerrain_);
         if (stage.status != MapStatus::Drawn || !ShowMapStage(stage)) {
             ClearMap();
         }

@@ -255,7 +255,8 @@ private:
     void ClearProfile();
     void ClearMap();
     void ClearPrediction();
-    // Makes the map again for the image's new size, once the resizing is over.
+    // Makes the map again for the image's new size, once the resizing is over, over the
+    // terrain of the shown results' run.
     void MapResized();
     void RedrawMap();
     void BuildInputPage();
@@ -290,6 +291,9 @@ private:
     HelpWindow* helpWindow_ = nullptr;
     bool activated_ = false;
     std::optional<morrowen::CalcInputs> shownInputs_;
+    // The terrain the last Calculate read (the tiles of its folders and the user's elevation
+    // models): a map made again after a resize comes from it, as the shown results did.
+    std::optional<morrowen::TerrainView> shownTerrain_;
     bool stale_ = false;
     QColor mplColour_;              // MPL's margin colour while the results are fresh
     bool mapRedrawPending_ = false; // a RedrawMap is queued

@@ -18,7 +18,9 @@
 //   1.333)) = trunc(148.5) = 148 m.
 
 #include "Dialogs.h"
+#include "ElevationModels.h"
 #include "MainForm.h"
+#include "ModelFixture.h"
 #include "Numedit.h"
 #include "tests/common/CalcTestTile.h"
 
@@ -923,25 +925,157 @@ TEST_F(CalculateTest, TheMapMarksTheEndsAndHasAKey) {
     EXPECT_EQ(f.MapImage->Marks().keyTop, "328 ft"); // 100 m x 3.28084
 }
 
-// The map is made again for the image's size after the window has been resized (it was
-// only scaled down, or left small in a larger window).
-TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
-    OpenSynthetic();
-    InjectableForm& f = *form_;
-    const std::size_t runs = f.requests.size();
-    ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
-    for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
-        SCOPED_TRACE(size.width());
-        f.resize(size);
-        QTest::qWait(400);
-        EXPECT_EQ(f.MapImage->Image().size(), f.MapImage->size());
-        EXPECT_EQ(f.MapBitmap, f.MapImage->Image());
-        // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
-        // may fall on a half).
-        const int h = f.MapImage->height();
-        EXPECT_NEAR(f.MapImage->Marks().tx.y(), h - 0.1 * h, 1.0);
+// Sets an environment variable for one case and puts the value before it back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+        qputenv(name, QFile::encodeName(value));
     }
-    EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+    ~ScopedEnvironment() {
+        if (had_) {
+            qputenv(name_, before_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray before_;
+};
+
+// The elevation models of the settings (the tests' own) for one case, none again after it.
+class ScopedModels {
+public:
+    explicit ScopedModels(const QStringList& paths) { SetElevationModelPaths(paths); }
+    ~ScopedModels() { SetElevationModelPaths({}); }
+    ScopedModels(const ScopedModels&) = delete;
+    ScopedModels& operator=(const ScopedModels&) = delete;
+};
+
+// The map is made again for the image's size after the window has been resized (it was
+// only scaled down, or left small in a larger window), over the terrain of the run that made
+// it: the same map that Calculate makes at that size, whether the tiles lie in the working
+// directory, in a data folder alone (an installed program's), or an elevation model of the
+// settings serves before them. The key's top is the highest height of the map: the synthetic
+// tile's 100 m block, or the model's 500 m round the transmitter.
+TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
+    enum class Where { WorkingDirectory, DataFolder, ModelAndTiles };
+    struct Case {
+        const char* name;
+        Where where;
+        const char* keyTop;
+    };
+    const Case cases[] = {
+        {"tiles in the working directory", Where::WorkingDirectory, "100 m"},
+        {"tiles in a data folder, the working directory empty", Where::DataFolder, "100 m"},
+        {"an elevation model before the tiles", Where::ModelAndTiles, "500 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.where == Where::ModelAndTiles && !gui_test::CanWriteModel()) {
+            continue; // built without GDAL
+        }
+        form_.reset();
+        QTemporaryDir work;
+        QTemporaryDir data;
+        ASSERT_TRUE(work.isValid() && data.isValid());
+        const QString terrain = data.path() + "/morrowen/terrain";
+        ASSERT_TRUE(QDir().mkpath(terrain));
+        calc_test::WriteTile((c.where == Where::DataFolder ? terrain : work.path()).toStdString());
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path());
+        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", data.path());
+        const QString model = data.path() + "/model.tif";
+        if (c.where == Where::ModelAndTiles) {
+            ASSERT_TRUE(gui_test::WriteModel(model));
+        }
+        const ScopedModels models(c.where == Where::ModelAndTiles ? QStringList{model}
+                                                                  : QStringList{});
+        Open(work.path());
+        SetPath("53N 1.5W", "53N 0W");
+        InjectableForm& f = *form_;
+        ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+        EXPECT_EQ(f.MapImage->Marks().keyTop, c.keyTop);
+        for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
+            SCOPED_TRACE(size.width());
+            const std::size_t runs = f.requests.size();
+            f.resize(size);
+            QTest::qWait(400);
+            EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+            const QImage redrawn = f.MapImage->Image();
+            const MapMarks marks = f.MapImage->Marks();
+            EXPECT_EQ(redrawn.size(), f.MapImage->size());
+            EXPECT_EQ(f.MapBitmap, redrawn);
+            // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
+            // may fall on a half).
+            const int h = f.MapImage->height();
+            EXPECT_NEAR(marks.tx.y(), h - 0.1 * h, 1.0);
+            // Calculate at this size makes the same map.
+            f.BitBtn1->click();
+            ASSERT_EQ(f.requests.size(), runs + 1);
+            EXPECT_EQ(f.MapImage->Image(), redrawn);
+            EXPECT_EQ(f.MapImage->Marks().keyTop, marks.keyTop);
+            EXPECT_EQ(f.MapImage->Marks().keyColours, marks.keyColours);
+            EXPECT_EQ(f.MapImage->Marks().noData, marks.noData);
+            EXPECT_EQ(marks.keyTop, c.keyTop);
+        }
+        EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+        form_.reset();
+    }
+}
+
+// The height labels read the terrain a Calculate reads, while the fields are typed in: the
+// tiles of the working directory, then those of the data folders, with the elevation models
+// of the settings before both, before any run and after the setting changes. Along the
+// synthetic tile: 53 N 1.5 W is 100 m on the tile, 500 m on the model; 53 N 0 W 1 m on the
+// tile, outside the model.
+TEST_F(CalculateTest, TheHeightLabelsReadTheWindowsTerrain) {
+    struct Case {
+        const char* name;
+        bool inDataFolder;
+        bool model;
+        const char* tx;
+    };
+    const Case cases[] = {
+        {"tiles in the working directory", false, false, "TX ASL 100 m"},
+        {"tiles in a data folder", true, false, "TX ASL 100 m"},
+        {"an elevation model before the tiles", false, true, "TX ASL 500 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.model && !gui_test::CanWriteModel()) {
+            continue; // built without GDAL
+        }
+        QTemporaryDir work;
+        QTemporaryDir data;
+        ASSERT_TRUE(work.isValid() && data.isValid());
+        const QString terrain = data.path() + "/morrowen/terrain";
+        ASSERT_TRUE(QDir().mkpath(terrain));
+        calc_test::WriteTile((c.inDataFolder ? terrain : work.path()).toStdString());
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path());
+        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", data.path());
+        const QString model = data.path() + "/model.tif";
+        if (c.model) {
+            ASSERT_TRUE(gui_test::WriteModel(model));
+        }
+        const ScopedModels models(c.model ? QStringList{model} : QStringList{});
+        if (savedDir_.isEmpty()) {
+            savedDir_ = QDir::currentPath();
+        }
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        // Never shown, so never calculated: the labels alone.
+        TMainForm f;
+        f.StartLoc->setText("53N 1.5W");
+        f.EndLoc->setText("53N 0W");
+        EXPECT_TRUE(f.StartHeight->text().startsWith(c.tx)) << f.StartHeight->text().toStdString();
+        EXPECT_TRUE(f.EndHeight->text().startsWith("RX ASL 1 m"))
+            << f.EndHeight->text().toStdString();
+        QDir::setCurrent(savedDir_);
+    }
 }
 
 // A short link's map shows its surroundings, not the one tile cell round it as one solid
