@@ -948,13 +948,34 @@ private:
     QByteArray before_;
 };
 
-// The elevation models of the settings (the tests' own) for one case, none again after it.
-class ScopedModels {
+// Where a case's terrain lies: the synthetic tile in a new working directory or in a data
+// folder of its own (morrowen/terrain under XDG_DATA_HOME and XDG_DATA_DIRS), with the model
+// of ModelFixture.h in the settings (the tests' own) or none; all put back afterwards.
+enum class TilesIn { WorkingDirectory, DataFolder };
+class CaseTerrain {
 public:
-    explicit ScopedModels(const QStringList& paths) { SetElevationModelPaths(paths); }
-    ~ScopedModels() { SetElevationModelPaths({}); }
-    ScopedModels(const ScopedModels&) = delete;
-    ScopedModels& operator=(const ScopedModels&) = delete;
+    CaseTerrain(TilesIn tiles, bool model)
+        : dataHome_("XDG_DATA_HOME", data_.path()), dataDirs_("XDG_DATA_DIRS", data_.path()) {
+        const QString terrain = data_.path() + "/morrowen/terrain";
+        EXPECT_TRUE(work_.isValid() && data_.isValid() && QDir().mkpath(terrain));
+        calc_test::WriteTile((tiles == TilesIn::DataFolder ? terrain : work_.path()).toStdString());
+        QStringList models;
+        if (model) {
+            models << data_.path() + "/model.tif";
+            EXPECT_TRUE(gui_test::WriteModel(models[0]));
+        }
+        SetElevationModelPaths(models);
+    }
+    ~CaseTerrain() { SetElevationModelPaths({}); }
+    CaseTerrain(const CaseTerrain&) = delete;
+    CaseTerrain& operator=(const CaseTerrain&) = delete;
+    QString WorkingDirectory() const { return work_.path(); }
+
+private:
+    QTemporaryDir work_;
+    QTemporaryDir data_;
+    ScopedEnvironment dataHome_;
+    ScopedEnvironment dataDirs_;
 };
 
 // The map is made again for the image's size after the window has been resized (it was
@@ -964,38 +985,26 @@ public:
 // settings serves before them. The key's top is the highest height of the map: the synthetic
 // tile's 100 m block, or the model's 500 m round the transmitter.
 TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
-    enum class Where { WorkingDirectory, DataFolder, ModelAndTiles };
     struct Case {
         const char* name;
-        Where where;
+        TilesIn tiles;
+        bool model;
         const char* keyTop;
     };
     const Case cases[] = {
-        {"tiles in the working directory", Where::WorkingDirectory, "100 m"},
-        {"tiles in a data folder, the working directory empty", Where::DataFolder, "100 m"},
-        {"an elevation model before the tiles", Where::ModelAndTiles, "500 m"},
+        {"tiles in the working directory", TilesIn::WorkingDirectory, false, "100 m"},
+        {"tiles in a data folder, the working directory empty", TilesIn::DataFolder, false,
+         "100 m"},
+        {"an elevation model before the tiles", TilesIn::WorkingDirectory, true, "500 m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.where == Where::ModelAndTiles && !gui_test::CanWriteModel()) {
+        if (c.model && !gui_test::CanWriteModel()) {
             continue; // built without GDAL
         }
         form_.reset();
-        QTemporaryDir work;
-        QTemporaryDir data;
-        ASSERT_TRUE(work.isValid() && data.isValid());
-        const QString terrain = data.path() + "/morrowen/terrain";
-        ASSERT_TRUE(QDir().mkpath(terrain));
-        calc_test::WriteTile((c.where == Where::DataFolder ? terrain : work.path()).toStdString());
-        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path());
-        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", data.path());
-        const QString model = data.path() + "/model.tif";
-        if (c.where == Where::ModelAndTiles) {
-            ASSERT_TRUE(gui_test::WriteModel(model));
-        }
-        const ScopedModels models(c.where == Where::ModelAndTiles ? QStringList{model}
-                                                                  : QStringList{});
-        Open(work.path());
+        const CaseTerrain terrain(c.tiles, c.model);
+        Open(terrain.WorkingDirectory());
         SetPath("53N 1.5W", "53N 0W");
         InjectableForm& f = *form_;
         ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
@@ -1036,37 +1045,25 @@ TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
 TEST_F(CalculateTest, TheHeightLabelsReadTheWindowsTerrain) {
     struct Case {
         const char* name;
-        bool inDataFolder;
+        TilesIn tiles;
         bool model;
         const char* tx;
     };
     const Case cases[] = {
-        {"tiles in the working directory", false, false, "TX ASL 100 m"},
-        {"tiles in a data folder", true, false, "TX ASL 100 m"},
-        {"an elevation model before the tiles", false, true, "TX ASL 500 m"},
+        {"tiles in the working directory", TilesIn::WorkingDirectory, false, "TX ASL 100 m"},
+        {"tiles in a data folder", TilesIn::DataFolder, false, "TX ASL 100 m"},
+        {"an elevation model before the tiles", TilesIn::WorkingDirectory, true, "TX ASL 500 m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.model && !gui_test::CanWriteModel()) {
             continue; // built without GDAL
         }
-        QTemporaryDir work;
-        QTemporaryDir data;
-        ASSERT_TRUE(work.isValid() && data.isValid());
-        const QString terrain = data.path() + "/morrowen/terrain";
-        ASSERT_TRUE(QDir().mkpath(terrain));
-        calc_test::WriteTile((c.inDataFolder ? terrain : work.path()).toStdString());
-        const ScopedEnvironment dataHome("XDG_DATA_HOME", data.path());
-        const ScopedEnvironment dataDirs("XDG_DATA_DIRS", data.path());
-        const QString model = data.path() + "/model.tif";
-        if (c.model) {
-            ASSERT_TRUE(gui_test::WriteModel(model));
-        }
-        const ScopedModels models(c.model ? QStringList{model} : QStringList{});
+        const CaseTerrain terrain(c.tiles, c.model);
         if (savedDir_.isEmpty()) {
             savedDir_ = QDir::currentPath();
         }
-        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        ASSERT_TRUE(QDir::setCurrent(terrain.WorkingDirectory()));
         // Never shown, so never calculated: the labels alone.
         TMainForm f;
         f.StartLoc->setText("53N 1.5W");
