@@ -34,9 +34,17 @@ QSettings Settings() {
 
 const QString PathsKey = QStringLiteral("terrain/elevationModels");
 
-std::shared_ptr<const ElevationSource>& OpenedModels() {
-    static std::shared_ptr<const ElevationSource> models;
-    return models;
+// The models opened last, and the setting and the folders they were opened for.
+struct Opened {
+    bool done = false;
+    QStringList paths;
+    std::vector<std::string> folders;
+    std::shared_ptr<const ElevationSource> models;
+};
+
+Opened& OpenedModels() {
+    static Opened opened;
+    return opened;
 }
 
 QString Resolution(double metres) {
@@ -58,28 +66,32 @@ void SetElevationModelPaths(const QStringList& paths) {
 TerrainView WindowTerrain(bool rescan, QString& problem) {
     problem.clear();
     const std::vector<std::string> folders = TerrainFolders();
-    if (rescan) {
-        OpenedModels().reset();
+    const QStringList setting = ElevationModelPaths();
+    Opened& opened = OpenedModels();
+    // Nothing opened yet, or for another setting or other folders: those of the last opening
+    // would not be the models a Calculate reads now.
+    if (rescan || !opened.done || opened.paths != setting || opened.folders != folders) {
+        opened = Opened{true, setting, folders, nullptr};
 #ifdef MORROWEN_HAVE_GDAL
         std::vector<std::string> paths;
-        for (const QString& path : ElevationModelPaths()) {
+        for (const QString& path : setting) {
             paths.push_back(path.toStdString());
         }
         SkippedRasters skipped;
         if (const std::string error =
-                OpenElevationModelsOnDemand(paths, folders, OpenedModels(), skipped);
+                OpenElevationModelsOnDemand(paths, folders, opened.models, skipped);
             !error.empty()) {
             problem = QStringLiteral("The elevation model cannot be used: ") +
                       QString::fromStdString(error);
         }
 #else
-        if (!ElevationModelPaths().isEmpty()) {
+        if (!setting.isEmpty()) {
             problem = QStringLiteral("This program was built without GDAL: the elevation models "
                                      "of the settings cannot be read.");
         }
 #endif
     }
-    return TerrainStore::Process().Refresh(folders).WithElevation(OpenedModels());
+    return TerrainStore::Process().Refresh(folders).WithElevation(opened.models);
 }
 
 QString ServedSourcesText(bool modelsInUse, const std::vector<ServedSource>& sources) {

@@ -22,8 +22,9 @@ void SetElevationModelPaths(const QStringList& paths);
 
 // The view a run reads. rescan: open the models again (the setting and the terrain folders
 // are looked at afresh, as each Calculate does); otherwise those opened last serve (the
-// height labels, at every key). problem: the sentence when a model cannot be opened (the view
-// then has the tiles only), else empty.
+// height labels, at every key), unless none were opened yet or the setting or the list of
+// terrain folders changed since: they are then opened now. problem: the sentence when a
+// model cannot be opened (the view then has the tiles only), else empty.
 TerrainView WindowTerrain(bool rescan, QString& problem);
 
 // "Terrain: elev.tif (745 m, 120 samples), UKMAP (7.0 km, 3 samples)" for the Path Data panel,

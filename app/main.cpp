@@ -6,7 +6,7 @@
 #include "Aboutform.h"
 #include "Application.h"
 #include "Dialogs.h"
-#include "Profile.h"
+#include "MainForm.h"
 #include "morrowen/Version.h"
 
 #include <exception>

@@ -4,6 +4,7 @@
 // morrowen-cli runs).
 
 #include "calc/Calculation.h"
+#include "terrain/TerrainStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,8 +18,9 @@ void Calculate(benchmark::State& state, const char* start, const char* end) {
     request.inputs.endText = end;
     request.inputs.locationFormat = LocatorFormat::Degrees;
     request.drawMap = state.range(0) != 0;
-    request.terrainDirectory = MORROWEN_RUNTIME_DIR;
     for (auto _ : state) {
+        // The folder looked at again for each run, as a run from the folder's name does.
+        request.terrain = TerrainStore::Process().Refresh(MORROWEN_RUNTIME_DIR);
         CalcResult result = RunCalculation(request);
         if (result.end != RunEnd::Completed) {
             state.SkipWithError("the run did not complete");

@@ -5,7 +5,7 @@
 // window; and one keystroke in the transmitter field (height lookup and path summary).
 
 #include "Application.h"
-#include "Profile.h"
+#include "MainForm.h"
 
 #include <QDir>
 #include <QLineEdit>

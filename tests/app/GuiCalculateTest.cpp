@@ -18,8 +18,10 @@
 //   1.333)) = trunc(148.5) = 148 m.
 
 #include "Dialogs.h"
+#include "ElevationModels.h"
+#include "MainForm.h"
+#include "ModelFixture.h"
 #include "Numedit.h"
-#include "Profile.h"
 #include "tests/common/CalcTestTile.h"
 
 #include <QApplication>
@@ -923,25 +925,154 @@ TEST_F(CalculateTest, TheMapMarksTheEndsAndHasAKey) {
     EXPECT_EQ(f.MapImage->Marks().keyTop, "328 ft"); // 100 m x 3.28084
 }
 
-// The map is made again for the image's size after the window has been resized (it was
-// only scaled down, or left small in a larger window).
-TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
-    OpenSynthetic();
-    InjectableForm& f = *form_;
-    const std::size_t runs = f.requests.size();
-    ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
-    for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
-        SCOPED_TRACE(size.width());
-        f.resize(size);
-        QTest::qWait(400);
-        EXPECT_EQ(f.MapImage->Image().size(), f.MapImage->size());
-        EXPECT_EQ(f.MapBitmap, f.MapImage->Image());
-        // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
-        // may fall on a half).
-        const int h = f.MapImage->height();
-        EXPECT_NEAR(f.MapImage->Marks().tx.y(), h - 0.1 * h, 1.0);
+// Sets an environment variable for one case and puts the value before it back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+        qputenv(name, QFile::encodeName(value));
     }
-    EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+    ~ScopedEnvironment() {
+        if (had_) {
+            qputenv(name_, before_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray before_;
+};
+
+// Where a case's terrain lies: the synthetic tile in a new working directory or in a data
+// folder of its own (morrowen/terrain under XDG_DATA_HOME and XDG_DATA_DIRS), with the model
+// of ModelFixture.h in the settings (the tests' own) or none; all put back afterwards.
+enum class TilesIn { WorkingDirectory, DataFolder };
+class CaseTerrain {
+public:
+    CaseTerrain(TilesIn tiles, bool model)
+        : dataHome_("XDG_DATA_HOME", data_.path()), dataDirs_("XDG_DATA_DIRS", data_.path()) {
+        const QString terrain = data_.path() + "/morrowen/terrain";
+        EXPECT_TRUE(work_.isValid() && data_.isValid() && QDir().mkpath(terrain));
+        calc_test::WriteTile((tiles == TilesIn::DataFolder ? terrain : work_.path()).toStdString());
+        QStringList models;
+        if (model) {
+            models << data_.path() + "/model.tif";
+            EXPECT_TRUE(gui_test::WriteModel(models[0]));
+        }
+        SetElevationModelPaths(models);
+    }
+    ~CaseTerrain() { SetElevationModelPaths({}); }
+    CaseTerrain(const CaseTerrain&) = delete;
+    CaseTerrain& operator=(const CaseTerrain&) = delete;
+    QString WorkingDirectory() const { return work_.path(); }
+
+private:
+    QTemporaryDir work_;
+    QTemporaryDir data_;
+    ScopedEnvironment dataHome_;
+    ScopedEnvironment dataDirs_;
+};
+
+// The map is made again for the image's size after the window has been resized (it was
+// only scaled down, or left small in a larger window), over the terrain of the run that made
+// it: the same map that Calculate makes at that size, whether the tiles lie in the working
+// directory, in a data folder alone (an installed program's), or an elevation model of the
+// settings serves before them. The key's top is the highest height of the map: the synthetic
+// tile's 100 m block, or the model's 500 m round the transmitter.
+TEST_F(CalculateTest, TheMapIsMadeAgainAfterAResize) {
+    struct Case {
+        const char* name;
+        TilesIn tiles;
+        bool model;
+        const char* keyTop;
+    };
+    const Case cases[] = {
+        {"tiles in the working directory", TilesIn::WorkingDirectory, false, "100 m"},
+        {"tiles in a data folder, the working directory empty", TilesIn::DataFolder, false,
+         "100 m"},
+        {"an elevation model before the tiles", TilesIn::WorkingDirectory, true, "500 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.model && !gui_test::CanWriteModel()) {
+            continue; // built without GDAL
+        }
+        form_.reset();
+        const CaseTerrain terrain(c.tiles, c.model);
+        Open(terrain.WorkingDirectory());
+        SetPath("53N 1.5W", "53N 0W");
+        InjectableForm& f = *form_;
+        ASSERT_EQ(f.MapImage->Image().size(), f.MapImage->size());
+        EXPECT_EQ(f.MapImage->Marks().keyTop, c.keyTop);
+        for (const QSize size : {QSize(1200, 760), QSize(700, 420)}) {
+            SCOPED_TRACE(size.width());
+            const std::size_t runs = f.requests.size();
+            f.resize(size);
+            QTest::qWait(400);
+            EXPECT_EQ(f.requests.size(), runs); // the map alone, not the whole run
+            const QImage redrawn = f.MapImage->Image();
+            const MapMarks marks = f.MapImage->Marks();
+            EXPECT_EQ(redrawn.size(), f.MapImage->size());
+            EXPECT_EQ(f.MapBitmap, redrawn);
+            // The path still runs along the row 0.1 x H above the bottom (to the pixel: 0.1 H
+            // may fall on a half).
+            const int h = f.MapImage->height();
+            EXPECT_NEAR(marks.tx.y(), h - 0.1 * h, 1.0);
+            // Calculate at this size makes the same map.
+            f.BitBtn1->click();
+            ASSERT_EQ(f.requests.size(), runs + 1);
+            EXPECT_EQ(f.MapImage->Image(), redrawn);
+            EXPECT_EQ(f.MapImage->Marks().keyTop, marks.keyTop);
+            EXPECT_EQ(f.MapImage->Marks().keyColours, marks.keyColours);
+            EXPECT_EQ(f.MapImage->Marks().noData, marks.noData);
+            EXPECT_EQ(marks.keyTop, c.keyTop);
+        }
+        EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
+        form_.reset();
+    }
+}
+
+// The height labels read the terrain a Calculate reads, while the fields are typed in: the
+// tiles of the working directory, then those of the data folders, with the elevation models
+// of the settings before both, before any run and after the setting changes. Along the
+// synthetic tile: 53 N 1.5 W is 100 m on the tile, 500 m on the model; 53 N 0 W 1 m on the
+// tile, outside the model.
+TEST_F(CalculateTest, TheHeightLabelsReadTheWindowsTerrain) {
+    struct Case {
+        const char* name;
+        TilesIn tiles;
+        bool model;
+        const char* tx;
+    };
+    const Case cases[] = {
+        {"tiles in the working directory", TilesIn::WorkingDirectory, false, "TX ASL 100 m"},
+        {"tiles in a data folder", TilesIn::DataFolder, false, "TX ASL 100 m"},
+        {"an elevation model before the tiles", TilesIn::WorkingDirectory, true, "TX ASL 500 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.model && !gui_test::CanWriteModel()) {
+            continue; // built without GDAL
+        }
+        const CaseTerrain terrain(c.tiles, c.model);
+        if (savedDir_.isEmpty()) {
+            savedDir_ = QDir::currentPath();
+        }
+        ASSERT_TRUE(QDir::setCurrent(terrain.WorkingDirectory()));
+        // Never shown, so never calculated: the labels alone.
+        TMainForm f;
+        f.StartLoc->setText("53N 1.5W");
+        f.EndLoc->setText("53N 0W");
+        EXPECT_TRUE(f.StartHeight->text().startsWith(c.tx)) << f.StartHeight->text().toStdString();
+        EXPECT_TRUE(f.EndHeight->text().startsWith("RX ASL 1 m"))
+            << f.EndHeight->text().toStdString();
+        QDir::setCurrent(savedDir_);
+    }
 }
 
 // A short link's map shows its surroundings, not the one tile cell round it as one solid
@@ -1046,7 +1177,16 @@ TEST_F(CalculateTest, MethodChoiceRunsP452_18AndNamesIt) {
     ASSERT_EQ(classic.prediction.value(0),
               "%Time, Predicted, FSL, Diffraction, Troposcatter, Ducting");
     EXPECT_EQ(f.Chart2->Title(), "Path Prediction");
-    const std::vector<QWidget*> methodInputs = {f.DELTA_N, f.N0_18, f.PRESS, f.TEMP, f.POL};
+    QWidget* deltaN = f.MethodInput("DELTA_N");
+    auto* pol = qobject_cast<QComboBox*>(f.MethodInput("POL"));
+    ASSERT_NE(deltaN, nullptr);
+    ASSERT_NE(pol, nullptr);
+    const std::vector<QWidget*> methodInputs = {deltaN, f.MethodInput("N0_18"),
+                                                f.MethodInput("PRESS"), f.MethodInput("TEMP"),
+                                                pol};
+    for (QWidget* w : methodInputs) {
+        ASSERT_NE(w, nullptr);
+    }
     for (QWidget* w : methodInputs) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     }
@@ -1061,18 +1201,18 @@ TEST_F(CalculateTest, MethodChoiceRunsP452_18AndNamesIt) {
     EXPECT_FALSE(f.WVD->isEnabled());
     // 40 GHz is beyond the classic method's 30 GHz but within P.452-18's 50.
     f.FREQ->setText("40");
-    f.DELTA_N->setText("50");
-    f.POL->setCurrentIndex(1);
+    qobject_cast<TNumEdit*>(deltaN)->setText("50");
+    pol->setCurrentIndex(1);
     f.BitBtn1->click();
     EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join("; ").toStdString();
     EXPECT_FALSE(f.ResultsStale());
     ASSERT_FALSE(f.requests.empty());
     const CalcInputs& used = f.requests.back().inputs;
-    EXPECT_EQ(used.method, PredictionMethod::P452_18);
+    EXPECT_EQ(used.method, "p452-18");
     EXPECT_EQ(used.frequency, 40);
-    EXPECT_EQ(used.p452_18.deltaN, 50);
-    EXPECT_EQ(used.p452_18.n0, 325);
-    EXPECT_TRUE(used.p452_18.vertical);
+    EXPECT_EQ(used.methodValues.Number("delta-n"), 50);
+    EXPECT_EQ(used.methodValues.Number("n0"), 325);
+    EXPECT_EQ(used.methodValues.Text("pol"), "v");
 
     const QStringList table = Lines(f.PredictionList);
     ASSERT_EQ(table.size(), 22);

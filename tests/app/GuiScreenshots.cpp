@@ -2,18 +2,18 @@
 // of the folder given as the first argument, for a look at the layout. The window runs its
 // real calculations on the tiles of the folder given as the second argument (default: the
 // working directory): the default example as it starts, then with the mechanisms shown, in
-// imperial units with a flat earth, in a larger window, a line-of-sight link, a short link,
-// a path that runs off the tiles, results greyed after an input changed, TX = RX and a
-// path across 180 degrees. Messages are printed instead of shown in boxes. Run it under a
-// display server:
+// imperial units with a flat earth, resized, in a larger window, a line-of-sight link, a short
+// link, a path that runs off the tiles, results greyed after an input changed, TX = RX and a path
+// across 180 degrees. Messages are printed instead of shown in boxes. Run it under a display
+// server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" gui_screenshots OUTDIR RUNTIMEDIR
 
 #include "Aboutform.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "HelpWindow.h"
+#include "MainForm.h"
 #include "Numedit.h"
-#include "Profile.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     form.PageControl->setCurrentIndex(0);
     Save(&form, out + "/4-ngr-input.png");
     form.resize(1100, 700);
+    Save(&form, out + "/5-resized-input.png"); // the map made again for its size alone
     form.BitBtn1Click();
     SavePages(form, out + "/5-large-");
     form.About1Click();

@@ -7,8 +7,8 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "HelpWindow.h"
+#include "MainForm.h"
 #include "Numedit.h"
-#include "Profile.h"
 
 #include <QApplication>
 #include <QCheckBox>

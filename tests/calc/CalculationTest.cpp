@@ -23,6 +23,11 @@ using calc_test::WriteTile;
 
 namespace {
 
+// The terrain of a folder of tiles, refreshed now.
+morrowen::TerrainView Folder(const std::filesystem::path& folder) {
+    return morrowen::TerrainStore::Process().Refresh(folder.string());
+}
+
 CalcInputs Inputs(const std::string& start, const std::string& end,
                   int format = LocatorFormat::Degrees) {
     CalcInputs inputs;
@@ -79,8 +84,8 @@ TEST(HeightFeedback, LabelTexts) {
             Inputs(c.transmitter ? c.text : "53N 1W", c.transmitter ? "53N 1W" : c.text, c.format);
         inputs.metric = c.metric;
         const HeightFeedback feedback = c.transmitter
-                                            ? StartHeightFeedback(inputs, dir.path.string())
-                                            : EndHeightFeedback(inputs, dir.path.string());
+                                            ? StartHeightFeedback(inputs, Folder(dir.path))
+                                            : EndHeightFeedback(inputs, Folder(dir.path));
         EXPECT_EQ(feedback.text, c.expected);
         EXPECT_EQ(feedback.locationValid, std::string(c.text) != "XYZ");
     }
@@ -91,7 +96,7 @@ TEST(HeightFeedback, SeaInNationalGridKeepsTheReference) {
     WriteTile(dir.path);
     // TG (east of the 1 E line at 53 N): TG 100 300 lies near 52.8 N 1.4 E, in the sea block.
     const HeightFeedback feedback = StartHeightFeedback(
-        Inputs("TG100300", "TG100300", LocatorFormat::NationalGrid), dir.path.string());
+        Inputs("TG100300", "TG100300", LocatorFormat::NationalGrid), Folder(dir.path));
     EXPECT_EQ(feedback.text, "Sea or missing data  (TG100300)");
     EXPECT_FALSE(feedback.heightM.has_value());
 }
@@ -100,7 +105,7 @@ TEST(HeightFeedback, HeaderErrorIsReportedNotThrown) {
     TempDir dir;
     WriteTile(dir.path, "NROWS abc\n");
     const HeightFeedback feedback =
-        StartHeightFeedback(Inputs("53N 1.5W", "53N 1W"), dir.path.string());
+        StartHeightFeedback(Inputs("53N 1.5W", "53N 1W"), Folder(dir.path));
     EXPECT_EQ(feedback.error, (dir.path / "UKMAP.HDR").string() + ": NROWS is not a number: 'abc'");
     EXPECT_EQ(feedback.text, "Sea or missing data");
 }
@@ -452,7 +457,7 @@ TEST(Calculation, InvalidLocationChangesNothing) {
         SCOPED_TRACE(std::string(start) + " / " + end);
         CalcRequest request;
         request.inputs = Inputs(start, end);
-        request.terrainDirectory = dir.path.string();
+        request.terrain = Folder(dir.path);
         const CalcResult result = RunCalculation(request);
         EXPECT_EQ(result.end, RunEnd::InvalidLocation);
         EXPECT_FALSE(result.message.has_value());
@@ -463,19 +468,17 @@ TEST(Calculation, InvalidLocationChangesNothing) {
 }
 
 // A run hands its one view of the tiles to every stage: given a view of the tile's folder, the
-// profile, the map and both height labels read that tile, though terrainDirectory names a
+// profile, the map and both height labels read that tile, though the request names a
 // folder without any (which a stage that looked again would find empty: heights of 0 m, a
 // black map, "Sea or missing data"). The tile's ground is 100 m; the masts are 15 m and 8 m.
 TEST(Calculation, EveryStageReadsTheRunsOneView) {
     TempDir dir;
     WriteTile(dir.path);
-    TempDir empty;
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
     request.mapWidth = 10;
     request.mapHeight = 10;
-    request.terrainDirectory = empty.path.string();
-    request.terrain = morrowen::TerrainStore::Process().Refresh(dir.path.string());
+    request.terrain = Folder(dir.path);
     const CalcResult result = RunCalculation(request);
     ASSERT_EQ(result.end, RunEnd::Completed);
     ASSERT_TRUE(result.profile.has_value());
@@ -509,7 +512,7 @@ TEST(Calculation, OnlyTheAskedForPartsAreFormatted) {
             request.drawMap = false;
             request.parts.tableLines = tables;
             request.parts.chartSeries = charts;
-            request.terrainDirectory = dir.path.string();
+            request.terrain = Folder(dir.path);
             const CalcResult result = RunCalculation(request);
             ASSERT_EQ(result.end, RunEnd::Completed);
             EXPECT_EQ(result.profile->tableLines.size(), tables ? 43u : 0u);
@@ -547,7 +550,7 @@ TEST(Calculation, OnePlaceHasNoPathToCalculate) {
         SCOPED_TRACE(std::string(start) + " / " + end);
         CalcRequest request;
         request.inputs = Inputs(start, end);
-        request.terrainDirectory = dir.path.string();
+        request.terrain = Folder(dir.path);
         const CalcResult result = RunCalculation(request);
         EXPECT_EQ(result.end, RunEnd::SameLocation);
         EXPECT_EQ(result.message,
@@ -564,7 +567,7 @@ TEST(Calculation, TileHeaderErrorEndsTheRun) {
     WriteTile(dir.path, "NROWS abc\n");
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.5N 1W");
-    request.terrainDirectory = dir.path.string();
+    request.terrain = Folder(dir.path);
     const CalcResult result = RunCalculation(request);
     EXPECT_EQ(result.end, RunEnd::TileHeaderError);
     EXPECT_EQ(result.message, (dir.path / "UKMAP.HDR").string() + ": NROWS is not a number: 'abc'");
@@ -578,7 +581,7 @@ TEST(Calculation, RasterProblemKeepsTheProfileOnly) {
     WriteTile(dir.path);
     CalcRequest request;
     request.inputs = Inputs("53N 1.5W", "52.5N 1W");
-    request.terrainDirectory = dir.path.string();
+    request.terrain = Folder(dir.path);
     request.mapWidth = 20000; // 4e8 heights: more than the raster may take
     request.mapHeight = 20000;
     const CalcResult result = RunCalculation(request);
@@ -599,7 +602,7 @@ TEST(Calculation, FlatTileRun) {
     request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
     request.mapWidth = 10;
     request.mapHeight = 10;
-    request.terrainDirectory = dir.path.string();
+    request.terrain = Folder(dir.path);
     const CalcResult result = RunCalculation(request);
     ASSERT_EQ(result.end, RunEnd::Completed);
     EXPECT_FALSE(result.message.has_value());
@@ -699,7 +702,7 @@ TEST(Calculation, TerrainCoverageAndItsWarning) {
         CalcRequest request;
         request.inputs = Inputs(c.start, c.end);
         request.drawMap = false;
-        request.terrainDirectory = (c.withTiles ? dir.path : dir.path / "empty").string();
+        request.terrain = Folder((c.withTiles ? dir.path : dir.path / "empty"));
         const CalcResult result = RunCalculation(request);
         ASSERT_EQ(result.end, RunEnd::Completed);
         const TerrainCoverage& t = result.profile->terrain;

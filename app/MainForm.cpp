@@ -1,0 +1,290 @@
+// The main window's work: reading the controls, the Calculate run and the redraws of what it
+// showed, the handlers of the location fields and the switches, the first activation, help
+// and About. The pages are built in MainFormPages.cpp, a run's results shown in
+// MainFormResults.cpp, the tables saved in MainFormSaving.cpp.
+
+#include "MainForm.h"
+
+#include "Aboutform.h"
+#include "Dialogs.h"
+#include "ElevationModels.h"
+#include "HelpWindow.h"
+#include "Numedit.h"
+#include "terrain/DataFolders.h"
+#include "terrain/Gtopo30.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace morrowen;
+
+CalcInputs TMainForm::ReadInputs() const {
+    CalcInputs inputs;
+    inputs.startText = StartLoc->text().toStdString();
+    inputs.endText = EndLoc->text().toStdString();
+    inputs.locationFormat = LocationFormatFromButtons(NGR->isChecked(), DEG->isChecked());
+    for (std::size_t i = 0; i < NumericFields.size(); ++i) {
+        inputs.*(NumericFields[i].member) = numericEdits_[i]->TextValue().value_or(0.0);
+    }
+    inputs.metric = Metric->isChecked();
+    inputs.flatEarth = FlatEarth->isChecked();
+    inputs.showMechanisms = Mechanisms->isChecked();
+    ReadMethodInputs(inputs);
+    return inputs;
+}
+
+bool TMainForm::CheckNumericFields() {
+    for (TNumEdit* edit : CheckedEdits()) {
+        if (edit->CheckValue()) {
+            continue;
+        }
+        {
+            // Another field that loses the focus to the page change says nothing.
+            const TNumEditExitCheckPause pause;
+            for (int i = 0; i < PageControl->count(); ++i) {
+                if (PageControl->widget(i)->isAncestorOf(edit)) {
+                    PageControl->setCurrentIndex(i);
+                }
+            }
+        }
+        edit->ShowCheckFailure();
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::RunCalculate() {
+    // A refused calculation leaves no results of earlier inputs beside the field's message.
+    const std::vector<TNumEdit*> edits = CheckedEdits();
+    const bool allPass = std::all_of(edits.begin(), edits.end(),
+                                     [](const TNumEdit* edit) { return edit->CheckValue(); });
+    if (!allPass) {
+        ClearProfile();
+        ClearMap();
+        ClearPrediction();
+        shownInputs_.reset();
+        UpdateStale();
+    }
+    if (CheckNumericFields()) {
+        Calculate(ReadInputs());
+    }
+}
+
+void TMainForm::Calculate(const CalcInputs& inputs) {
+    CalcRequest request;
+    request.inputs = inputs;
+    request.mapWidth = MapImage->width();
+    request.mapHeight = MapImage->height();
+    // The tiles and the user's elevation models, looked at afresh for each run.
+    QString problem;
+    request.terrain = morrowen::WindowTerrain(true, problem);
+    if (!problem.isEmpty()) {
+        ShowMessage(this, problem + QStringLiteral(" The terrain tiles serve alone."));
+    }
+    const morrowen::ElevationSource* models = request.terrain.Elevation();
+    modelsInUse_ = models != nullptr && !models->Rasters().empty();
+    shownTerrain_ = request.terrain;
+    ShowResult(Run(request), inputs);
+}
+
+CalcResult TMainForm::Run(const CalcRequest& request) {
+    return RunCalculation(request);
+}
+
+void TMainForm::Redraw(bool calculateWithoutResults) {
+    if (!shownInputs_) {
+        if (calculateWithoutResults) {
+            RunCalculate();
+        } else {
+            UpdateStale();
+        }
+        return;
+    }
+    // The shown results' own inputs with the drawing settings of the controls; the other
+    // inputs wait for Calculate (the results stay greyed while they differ).
+    CalcInputs redraw = *shownInputs_;
+    const CalcInputs now = ReadInputs();
+    redraw.metric = now.metric;
+    redraw.flatEarth = now.flatEarth;
+    redraw.showMechanisms = now.showMechanisms;
+    if (Kfact->CheckValue()) {
+        redraw.kFactor = now.kFactor;
+    }
+    if (redraw == *shownInputs_) {
+        UpdateStale();
+        return;
+    }
+    Calculate(redraw);
+}
+
+void TMainForm::KfactChange() {
+    Redraw(false);
+}
+
+void TMainForm::MapResized() {
+    // Once the resizing has settled (a drag sends many sizes), the map is made for the last.
+    if (!mapRedrawPending_) {
+        mapRedrawPending_ = true;
+        QTimer::singleShot(150, this, [this] { RedrawMap(); });
+    }
+}
+
+void TMainForm::RedrawMap() {
+    mapRedrawPending_ = false;
+    if (!shownInputs_ || !shownTerrain_ || MapImage->Image().isNull() ||
+        MapImage->Image().size() == MapImage->size()) {
+        return;
+    }
+    const CLocator start = MakeStartLocation(*shownInputs_);
+    const CLocator end = MakeEndLocation(*shownInputs_);
+    if (!start.IsValid() || !end.IsValid()) {
+        return;
+    }
+    try {
+        const MapStage stage = MakeMapStage(start, end, MapImage->width(), MapImage->height(),
+                                            shownInputs_->metric, *shownTerrain_);
+        if (stage.status != MapStatus::Drawn || !ShowMapStage(stage)) {
+            ClearMap();
+        }
+    } catch (const TileHeaderError&) {
+        ClearMap(); // the next Calculate names the header
+    }
+}
+
+namespace {
+
+void ShowHeight(QLabel* label, const HeightFeedback& feedback) {
+    label->setText(QString::fromStdString(feedback.text));
+    // A tile whose header cannot be read shows as "no height"; the sentence says why. The
+    // next Calculate shows it in a message box.
+    label->setToolTip(QString::fromStdString(feedback.error));
+}
+
+} // namespace
+
+void TMainForm::StartLocChange() {
+    QString ignored; // said by the next Calculate
+    const HeightFeedback feedback =
+        StartHeightFeedback(ReadInputs(), morrowen::WindowTerrain(false, ignored));
+    ShowHeight(StartHeight, feedback);
+    if (feedback.locationValid) {
+        UpdatePathLength();
+    }
+    UpdateStale();
+}
+
+void TMainForm::EndLocChange() {
+    QString ignored; // said by the next Calculate
+    const HeightFeedback feedback =
+        EndHeightFeedback(ReadInputs(), morrowen::WindowTerrain(false, ignored));
+    ShowHeight(EndHeight, feedback);
+    if (feedback.locationValid) {
+        UpdatePathLength();
+    }
+    UpdateStale();
+}
+
+void TMainForm::UpdatePathLength() {
+    if (const std::optional<PathSummary> summary = ComputePathSummary(ReadInputs())) {
+        PathLength->setText(QString::fromStdString(summary->text));
+    }
+}
+
+void TMainForm::BitBtn1Click() {
+    RunCalculate();
+}
+
+void TMainForm::FlatEarthClick() {
+    Redraw(true);
+}
+
+void TMainForm::MechanismsClick() {
+    Redraw(true);
+}
+
+void TMainForm::MetricClick() {
+    StartLocChange();
+    EndLocChange();
+    Redraw(true);
+}
+
+void TMainForm::NGRClick() {
+    LOCClick();
+}
+
+void TMainForm::DEGClick() {
+    LOCClick();
+}
+
+void TMainForm::LOCClick() {
+    // The field set first is parsed while the other still holds the previous format's text.
+    if (NGR->isChecked()) {
+        EndLoc->setText(QStringLiteral("SD620100"));
+        StartLoc->setText(QStringLiteral("SU550880"));
+    } else if (DEG->isChecked()) {
+        EndLoc->setText(QStringLiteral("51.5N 1.2 W"));
+        StartLoc->setText(QStringLiteral("53.0 N 2.2 W"));
+    } else {
+        StartLoc->setText(QStringLiteral("JO30EM55"));
+        EndLoc->setText(QStringLiteral("KN09CE55"));
+    }
+}
+
+void TMainForm::FormActivate() {
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+    NGRClick();
+    BitBtn1Click();
+}
+
+void TMainForm::Help1Click() {
+    // The working directory's, then the data folders' (an installed program's).
+    const std::string found = morrowen::FindHelpFile();
+    const QString file =
+        found.empty() ? QString::fromLatin1(HelpFileName) : QString::fromStdString(found);
+    qApp->setProperty("HelpFile", file);
+    if (!helpWindow_) {
+        helpWindow_ = new HelpWindow(this);
+    }
+    helpWindow_->OpenHelpFile(file);
+}
+
+void TMainForm::About1Click() {
+    if (!About) {
+        About = new TAbout(this);
+    }
+    QString ignored;
+    About->SetTerrainText(morrowen::TileFoldersText(morrowen::WindowTerrain(false, ignored)));
+    About->show();
+    About->raise();
+    About->activateWindow();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Some desktops never activate a new window (no window manager, or one that keeps the
+    // focus where it was): the first shown window then does what its first activation
+    // would have done, once the show has been handled.
+    if (!activated_) {
+        QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+}
