@@ -80,8 +80,9 @@ public:
     double South() const { return CellCorner(Height(), Width()).lat; }
 
     // The cell whose centre is nearest to (lat, lon), the longitude taken the short way round
-    // from the window's middle (the pixel MapPixelOf gives); nothing for a point off the grid
-    // (a half-way point belongs to the cell to its east and south).
+    // from the window's middle (the pixel MapPixelOf gives); nothing for a point off the grid.
+    // A point half-way between two centres belongs to the cell to its east or north: the
+    // grid's west and south edges are on it, its east and north edges are not.
     std::optional<GeoCell> CellAt(double lat, double lon) const;
 
 private:
