@@ -1,5 +1,6 @@
 // Loads the GDAL plug-in when a run needs it (see GdalPlugin.h).
 
+#include "terrain-gdal/GdalLoader.h"
 #include "terrain-gdal/GdalPlugin.h"
 #include "terrain-gdal/RasterNames.h"
 
@@ -31,10 +32,11 @@ std::vector<fs::path> PluginCandidates() {
     return candidates;
 }
 
-// The entry point, loading the plug-in the first time; null with the reason when it cannot be.
-OpenModels LoadPlugin(std::string& reason) {
+// The plug-in, loaded the first time: the first candidate that loads and has the entry point
+// MorrowenGdalOpenModels; null with the reason when there is none.
+void* LoadPlugin(std::string& reason) {
     static std::once_flag once;
-    static OpenModels entry = nullptr;
+    static void* plugin = nullptr;
     static std::string problem;
     std::call_once(once, [] {
         std::string tried;
@@ -49,8 +51,8 @@ OpenModels LoadPlugin(std::string& reason) {
                 tried += std::string(text != nullptr ? text : candidate.c_str()) + "; ";
                 continue;
             }
-            entry = reinterpret_cast<OpenModels>(::dlsym(handle, "MorrowenGdalOpenModels"));
-            if (entry != nullptr) {
+            if (::dlsym(handle, "MorrowenGdalOpenModels") != nullptr) {
+                plugin = handle;
                 return;
             }
             tried += candidate.string() + " has no entry point; ";
@@ -60,7 +62,7 @@ OpenModels LoadPlugin(std::string& reason) {
                                  : ": " + tried.substr(0, tried.size() - 2));
     });
     reason = problem;
-    return entry;
+    return plugin;
 }
 
 bool FolderHasRasters(const std::string& folder) {
@@ -77,6 +79,19 @@ bool FolderHasRasters(const std::string& folder) {
 
 } // namespace
 
+void* GdalPluginEntry(const char* name, std::string& reason) {
+    void* plugin = LoadPlugin(reason);
+    if (plugin == nullptr) {
+        return nullptr;
+    }
+    void* entry = ::dlsym(plugin, name);
+    if (entry == nullptr) {
+        reason = std::string("the GDAL plug-in (libmorrowen_gdal.so) has no entry point ") + name +
+                 ": it is older than this program";
+    }
+    return entry;
+}
+
 std::string OpenElevationModelsOnDemand(const std::vector<std::string>& demPaths,
                                         const std::vector<std::string>& terrainFolders,
                                         std::shared_ptr<const ElevationSource>& models,
@@ -87,7 +102,8 @@ std::string OpenElevationModelsOnDemand(const std::vector<std::string>& demPaths
         return {};
     }
     std::string reason;
-    const OpenModels open = LoadPlugin(reason);
+    const auto open =
+        reinterpret_cast<OpenModels>(GdalPluginEntry("MorrowenGdalOpenModels", reason));
     if (open == nullptr) {
         return reason;
     }

@@ -6,9 +6,14 @@
 // them. The plug-in (libmorrowen_gdal.so, library morrowen_gdal_plugin) holds
 // GdalTerrainSource and GdalElevation; the programs resolve its few references to the terrain
 // core (they are linked with their symbols exported).
+//
+// The entry points for new work are plain C: structs of numbers, pointers and sizes, and no
+// C++ type crosses between the program and the plug-in (MorrowenGdalWriteGeoTiff). The older
+// MorrowenGdalOpenModels still passes standard-library objects.
 
 #include "terrain/ElevationSource.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,3 +42,38 @@ extern "C" void MorrowenGdalOpenModels(const std::vector<std::string>* demPaths,
                                        const std::vector<std::string>* terrainFolders,
                                        std::shared_ptr<const morrowen::ElevationSource>* models,
                                        morrowen::SkippedRasters* skipped, std::string* error);
+
+extern "C" {
+
+// A grid of float32 values for MorrowenGdalWriteGeoTiff: width x height values row by row, the
+// north row first, each row from the west (valueCount must be width x height).
+struct MorrowenGeoTiffGrid {
+    int width;
+    int height;
+    const float* values;
+    std::size_t valueCount;
+    // GDAL's geotransform: the west edge, the cell width, 0, the north edge, 0, minus the cell
+    // height (degrees of the geographic system epsg).
+    double geoTransform[6];
+    // The EPSG code of the geographic coordinate system of the degrees.
+    int epsg;
+    // The band's no-data value; a NaN value is written as it.
+    double noData;
+};
+
+// What a GeoTIFF's band says of itself: either may be null or empty.
+struct MorrowenGeoTiffOptions {
+    const char* description; // e.g. "terrain height"
+    const char* unit;        // e.g. "m"
+};
+
+// Writes grid as a float32 GeoTIFF at path (UTF-8): under a temporary name in path's folder,
+// renamed to path once complete, so that path never holds a half-written file (an existing
+// file there is replaced whole). Returns 0 when written. Otherwise nothing is left behind, and
+// the sentence of what went wrong, naming the file, is put in error (errorSize bytes, cut short
+// to fit and always ended with a NUL when errorSize is above 0); the return is then 1.
+int MorrowenGdalWriteGeoTiff(const MorrowenGeoTiffGrid* grid, const char* path,
+                             const MorrowenGeoTiffOptions* options, char* error,
+                             std::size_t errorSize);
+
+} // extern "C"

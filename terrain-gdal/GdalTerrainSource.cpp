@@ -1,4 +1,5 @@
 #include "terrain-gdal/GdalTerrainSource.h"
+#include "terrain-gdal/GdalSupport.h"
 #include "terrain-gdal/RasterNames.h"
 
 #include <algorithm>
@@ -36,28 +37,9 @@ constexpr double NodeSnapCells = 1e-9;
 // Points per raster edge when a projected raster's outline is taken back to degrees.
 constexpr int OutlineSamples = 32;
 
-void InitGdal() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
-
-// GDAL reports through a per-thread handler stack: while one of these lives, the calling
-// thread's GDAL messages are kept for CPLGetLastErrorMsg instead of printed.
-class QuietGdal {
-public:
-    QuietGdal() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
-
-std::string GdalMessage() {
-    const char* msg = CPLGetLastErrorMsg();
-    return msg != nullptr && *msg != '\0' ? std::string(" (GDAL: ") + msg + ")" : std::string();
-}
+using gdal::GdalMessage;
+using gdal::InitGdal;
+using gdal::QuietGdal;
 
 // Metres per unit of a band's unit text; 0 for a unit that is not a length known here.
 double MetresPerHeightUnit(const char* unit) {

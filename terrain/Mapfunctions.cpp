@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace morrowen {
 
@@ -80,49 +81,6 @@ std::uint32_t DisplayedColour(std::uint32_t colour) {
     return (low << 16) | (middle << 8) | high;
 }
 
-double LongitudeNear(double lonA, double lonB) {
-    const double difference = lonB - lonA;
-    if (difference > 180) {
-        return lonB - 360 * std::ceil((difference - 180) / 360);
-    }
-    if (difference < -180) {
-        return lonB + 360 * std::ceil((-difference - 180) / 360);
-    }
-    return lonB; // also NaN, which gives no window
-}
-
-MapWindow MapWindowFor(double latA, double lonA, double latB, double lonB, int width, int height) {
-    MapWindow window;
-    window.width = width;
-    window.height = height;
-    lonB = LongitudeNear(lonA, lonB);
-    const double spanLon = 1.2 * std::fabs(lonA - lonB);
-    const double spanLat = 1.2 * std::fabs(latA - latB);
-    if (height * spanLat >= width * spanLon) {
-        window.cellSize = spanLat / height;
-    } else {
-        window.cellSize = spanLon / width;
-    }
-    const double leastCell = MinMapSpanDeg / std::max({width, height, 1});
-    if (window.cellSize > 0 && window.cellSize < leastCell) {
-        window.cellSize = leastCell;
-        window.widened = true;
-        window.south = (latA + latB) / 2 - window.cellSize * height / 2;
-        window.west = (lonA + lonB) / 2 - window.cellSize * width / 2;
-        return window;
-    }
-    window.south = std::min(latA, latB) - 0.1 * window.cellSize * height;
-    window.west = std::min(lonA, lonB) - 0.1 * window.cellSize * width;
-    return window;
-}
-
-MapPixel MapPixelOf(const MapWindow& window, double lat, double lon) {
-    const double middle = window.west + window.cellSize * window.width / 2;
-    lon = LongitudeNear(middle, lon);
-    return {std::floor((lon - window.west) / window.cellSize + 0.5),
-            window.height - std::floor((lat - window.south) / window.cellSize + 0.5)};
-}
-
 namespace {
 
 constexpr std::int64_t MaxLineCoordinate = std::int64_t{1} << 28;
@@ -187,30 +145,51 @@ void DrawLine(std::vector<std::uint32_t>& pixels, int width, int height, int x0,
     }
 }
 
-MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double latA, double lonA,
-                        double latB, double lonB, std::vector<std::uint32_t>& pixels) {
-    pixels.clear();
+GeoGrid HeightGrid(const CGTOPO30& source, const MapWindow& window) {
     const int width = window.width;
     const int height = window.height;
-    if (width <= 0 || height <= 0 || source.gridCols != width || source.gridRows != height ||
-        !(window.cellSize > 0)) {
-        return MapPaintStatus::NoGrid;
+    if (width <= 0 || height <= 0 || source.gridCols != width || source.gridRows != height) {
+        return {};
     }
-    const std::vector<std::int16_t>& grid = source.Grid();
-    pixels.assign(grid.size(), MapOutsideColour);
-
-    const auto top = static_cast<std::int16_t>(
-        std::clamp<int>(source.gridMax, 0, std::numeric_limits<std::int16_t>::max()));
     const int noData = source.NoDataValue();
     const int outside = source.OutsideValue();
+    GeoGrid heights(window, GeoGrid::NoValue, static_cast<float>(noData));
+    const std::vector<std::int16_t>& grid = source.Grid();
+    std::vector<float>& values = heights.Values();
     for (std::size_t k = 0; k < grid.size(); ++k) {
         const int t = grid[k];
-        if (t == noData) {
+        // The tiles' no-data first: a header may give it the outside value's number.
+        values[k] = t == noData    ? static_cast<float>(noData)
+                    : t == outside ? GeoGrid::NoValue
+                                   : static_cast<float>(t);
+    }
+    return heights;
+}
+
+MapPaintStatus PaintMap(const GeoGrid& heights, int gridMax, double latA, double lonA, double latB,
+                        double lonB, std::vector<std::uint32_t>& pixels) {
+    pixels.clear();
+    const MapWindow& window = heights.Window();
+    const int width = heights.Width();
+    const int height = heights.Height();
+    if (width == 0 || !(window.cellSize > 0)) {
+        return MapPaintStatus::NoGrid;
+    }
+    const std::vector<float>& values = heights.Values();
+    pixels.assign(values.size(), MapOutsideColour);
+
+    const auto top = static_cast<std::int16_t>(
+        std::clamp<int>(gridMax, 0, std::numeric_limits<std::int16_t>::max()));
+    const float noData = heights.NoDataValue();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const float v = values[k];
+        if (v == noData) {
             pixels[k] = MapNoDataColour;
-        } else if (t == outside) {
+        } else if (std::isnan(v)) {
             pixels[k] = MapOutsideColour;
         } else {
-            pixels[k] = DisplayedColour(MapColour(grid[k], 0, top));
+            const auto metres = static_cast<std::int16_t>(std::clamp(v, -32768.0F, 32767.0F));
+            pixels[k] = DisplayedColour(MapColour(metres, 0, top));
         }
     }
 
@@ -225,6 +204,11 @@ MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double 
     return MapPaintStatus::Painted;
 }
 
+MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double latA, double lonA,
+                        double latB, double lonB, std::vector<std::uint32_t>& pixels) {
+    return PaintMap(HeightGrid(source, window), source.gridMax, latA, lonA, latB, lonB, pixels);
+}
+
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const std::string& directory) {
     return BuildTerrainMap(latA, lonA, latB, lonB, width, height,
@@ -235,25 +219,35 @@ TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, i
                            int height, const morrowen::TerrainView& terrain) {
     TerrainMap map;
     map.window = MapWindowFor(latA, lonA, latB, lonB, width, height);
-    CGTOPO30 source(terrain);
-    // Nearest nodes, unless the window had to be widened round a short path: its pixels are
-    // then far smaller than the tiles' cells, and interpolation shows the slopes between them.
-    const RasterStatus raster = source.FillRaster(map.window.west, map.window.south, width, height,
-                                                  map.window.cellSize, map.window.widened);
-    map.gridMax = source.gridMax;
-    map.gridMin = source.gridMin;
-    if (raster == RasterStatus::MemoryFailure) {
-        map.status = TerrainMapStatus::RasterProblem;
-        return map;
-    }
-    if (raster == RasterStatus::NoGrid) {
-        map.status = TerrainMapStatus::BitmapProblem;
-        return map;
-    }
-    map.status =
-        PaintMap(source, map.window, latA, lonA, latB, lonB, map.pixels) == MapPaintStatus::Painted
-            ? TerrainMapStatus::Painted
-            : TerrainMapStatus::BitmapProblem;
+    {
+        CGTOPO30 source(terrain);
+        // Nearest nodes, unless the window had to be widened round a short path: its pixels are
+        // then far smaller than the tiles' cells, and interpolation shows the slopes between
+        // them.
+        const RasterStatus raster =
+            source.FillRaster(map.window.west, map.window.south, width, height, map.window.cellSize,
+                              map.window.widened);
+        map.gridMax = source.gridMax;
+        map.gridMin = source.gridMin;
+        if (raster == RasterStatus::MemoryFailure) {
+            map.status = TerrainMapStatus::RasterProblem;
+            return map;
+        }
+        if (raster == RasterStatus::NoGrid) {
+            map.status = TerrainMapStatus::BitmapProblem;
+            return map;
+        }
+        try {
+            map.heights = HeightGrid(source, map.window);
+        } catch (const std::bad_alloc&) {
+            map.status = TerrainMapStatus::RasterProblem;
+            return map;
+        }
+    } // the tiles' raster is let go before the pixels are made
+    map.status = PaintMap(map.heights, map.gridMax, latA, lonA, latB, lonB, map.pixels) ==
+                         MapPaintStatus::Painted
+                     ? TerrainMapStatus::Painted
+                     : TerrainMapStatus::BitmapProblem;
     return map;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terrain/GeoGrid.h"
+#include "terrain/MapWindow.h"
 #include "terrain/TerrainStore.h"
 
 #include <cstdint>
@@ -42,51 +44,22 @@ inline constexpr std::uint32_t MapNoDataColour = 0x000080;  // navy: the tiles' 
 inline constexpr std::uint32_t MapOutsideColour = 0x000000; // black: no tile
 inline constexpr std::uint32_t MapPathColour = 0xFFFFFF;    // white path line
 
-// Geographic window of the map: square pixels of cellSize degrees, column 0 at west, the
-// window's south edge at south, width x height pixels.
-struct MapWindow {
-    double cellSize = 0;
-    double west = 0;
-    double south = 0;
-    int width = 0;
-    int height = 0;
-    // The path was too short for a useful window: it was widened to MinMapSpanDeg round the
-    // path's middle, and the map interpolates between the tiles' nodes.
-    bool widened = false;
-};
-
-// The least span of a map window, degrees (about 28 km north to south): a shorter path would
-// show the one or two tile cells round it as solid squares.
-inline constexpr double MinMapSpanDeg = 0.25;
-
-// The longitude of B taken the short way round from A: lonB plus or minus 360 where that
-// brings it within 180 degrees of lonA, so that a path across 180 degrees stays short.
-double LongitudeNear(double lonA, double lonB);
-
-// Window round the path from A (transmitter) to B (receiver), degrees: 1.2 times the path's
-// extent in the direction that sets the pixel size, starting a tenth of the window west and
-// south of the path. B's longitude is taken the short way round (LongitudeNear), so the
-// window of a path across 180 degrees reaches past it (west + width x cellSize above 180).
-// Where both spans would cover less than MinMapSpanDeg, the pixel size gives that span to the
-// longer side and the window is centred on the path's middle (widened). Two equal points
-// give cellSize 0 (no map).
-MapWindow MapWindowFor(double latA, double lonA, double latB, double lonB, int width, int height);
-
-// The pixel of a point on the map of window: the nearest column from the west edge and the
-// row counted down from the bottom, both as doubles (lon taken the short way round from the
-// window's middle).
-struct MapPixel {
-    double x;
-    double y;
-};
-MapPixel MapPixelOf(const MapWindow& window, double lat, double lon);
-
 enum class MapPaintStatus { Painted, NoGrid };
 
-// Paints the raster of source (filled for window by FillRaster) into pixels, width x height
-// displayed colours row by row, top row first: navy for no-data, black for outside, the
-// colour scale from 0 m to gridMax otherwise; then the white path line from A to B.
-// NoGrid (pixels left empty) when the source holds no raster of the window's size.
+// The raster of source (filled for window by FillRaster) as a grid of heights over window,
+// whole metres: a cell of the tiles' no-data (source.NoDataValue(), the tiles' sea) holds that
+// number, which is the grid's NoDataValue(); a cell outside every tile (source.OutsideValue())
+// holds NaN. An empty grid (Width() 0) when source holds no raster of the window's size.
+GeoGrid HeightGrid(const CGTOPO30& source, const MapWindow& window);
+
+// Paints heights into pixels, width x height displayed colours row by row, top row first: navy
+// for the grid's NoDataValue(), black for NaN, otherwise the colour scale from 0 m to gridMax
+// (values taken as whole metres, toward zero, within -32768 .. 32767); then the white path
+// line from A to B. NoGrid (pixels left empty) for an empty grid or one whose cell size is not
+// above 0.
+MapPaintStatus PaintMap(const GeoGrid& heights, int gridMax, double latA, double lonA, double latB,
+                        double lonB, std::vector<std::uint32_t>& pixels);
+// PaintMap(HeightGrid(source, window), source.gridMax, ...).
 MapPaintStatus PaintMap(const CGTOPO30& source, const MapWindow& window, double latA, double lonA,
                         double latB, double lonB, std::vector<std::uint32_t>& pixels);
 
@@ -109,9 +82,11 @@ struct TerrainMap {
     int gridMax = 0;
     int gridMin = 0;
     std::vector<std::uint32_t> pixels; // width x height displayed colours when Painted
+    // The heights the pixels were painted from (HeightGrid, over window) when Painted.
+    GeoGrid heights;
 };
 
-// The whole map stage: window, raster from the tiles of terrain, painting.
+// The whole map stage: window, heights from the tiles of terrain, painting.
 // Throws TileHeaderError for a tile header with a bad number.
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
                            int height, const morrowen::TerrainView& terrain);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -122,35 +123,24 @@ std::array<double, 6> NodeGrid(double lat0, double lon0, double cellDeg) {
     return {lon0 - cellDeg / 2, cellDeg, 0, lat0 + cellDeg / 2, 0, -cellDeg};
 }
 
-std::vector<std::optional<double>> LocationInfo(const std::string& file,
-                                                const std::vector<LatLon>& points) {
-    std::vector<std::optional<double>> values;
-    // The points go in through a file on standard input, one "lon lat" pair a line.
-    const TempDir dir;
-    const std::string input = dir / "points.txt";
-    {
-        std::ofstream out(input);
-        out.precision(17);
-        for (const LatLon& p : points) {
-            out << p.lon << ' ' << p.lat << '\n';
-        }
-    }
-    std::string program = MORROWEN_GDALLOCATIONINFO;
-    std::vector<std::string> args = {program, "-valonly", "-wgs84", file};
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input) {
+    std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    const std::string& program = arguments.at(0);
 
     int pipeFd[2];
     if (::pipe(pipeFd) != 0) {
         ADD_FAILURE() << "pipe failed";
-        return values;
+        return {};
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO,
+                                     input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFd[1]);
@@ -161,7 +151,7 @@ std::vector<std::optional<double>> LocationInfo(const std::string& file,
     if (spawned != 0) {
         ::close(pipeFd[0]);
         ADD_FAILURE() << program << " cannot be run: " << std::strerror(spawned);
-        return values;
+        return {};
     }
     std::string output;
     char buffer[4096];
@@ -180,16 +170,39 @@ std::vector<std::optional<double>> LocationInfo(const std::string& file,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        ADD_FAILURE() << program << " failed on " << file;
-        return values;
+        ADD_FAILURE() << program << " failed on " << arguments.back();
+        return {};
     }
-    // One line a point: a value, or an empty line for a point off the raster.
+    return output;
+}
+
+std::vector<std::optional<double>>
+LocationInfo(const std::string& file, const std::vector<LatLon>& points, LocationAxes axes) {
+    std::vector<std::optional<double>> values;
+    // The points go in through a file on standard input, one "lon lat" pair a line.
+    const TempDir dir;
+    const std::string input = dir / "points.txt";
+    {
+        std::ofstream out(input);
+        out.precision(17);
+        for (const LatLon& p : points) {
+            out << p.lon << ' ' << p.lat << '\n';
+        }
+    }
+    const std::string program = MORROWEN_GDALLOCATIONINFO;
+    const std::string output = RunProgram(
+        {program, "-valonly", axes == LocationAxes::Wgs84 ? "-wgs84" : "-geoloc", file}, input);
+    // One line a point: a value ("nan" for NaN), or an empty line for a point off the raster.
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream in(line);
         double value = 0;
-        values.push_back(in >> value ? std::optional<double>(value) : std::nullopt);
+        if (line == "nan" || line == "-nan") {
+            values.push_back(std::numeric_limits<double>::quiet_NaN());
+        } else {
+            values.push_back(in >> value ? std::optional<double>(value) : std::nullopt);
+        }
     }
     if (values.size() != points.size()) {
         ADD_FAILURE() << program << " printed " << values.size() << " lines for " << points.size()

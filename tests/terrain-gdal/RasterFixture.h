@@ -55,14 +55,23 @@ void WriteVrt(const std::string& path, const std::vector<std::string>& inputs);
 // cellDeg degrees, north row first.
 std::array<double, 6> NodeGrid(double lat0, double lon0, double cellDeg);
 
-// Runs gdallocationinfo -valonly -wgs84 once on file for all the points (latitude, longitude
-// pairs, fed on its standard input): the value it printed for each, or nothing where it printed
-// none (a point outside the raster). Fails the test when it cannot run.
+// Runs program (arguments[0], a path) with arguments, its standard input read from the file
+// input (none: empty): what it printed on standard output. Fails the test, giving empty, when
+// it cannot run or does not exit with 0.
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input = {});
+
+// Runs gdallocationinfo -valonly once on file for all the points (latitude, longitude pairs,
+// fed on its standard input): the value it printed for each, or nothing where it printed none
+// (a point outside the raster). Wgs84: the points are WGS 84 degrees (-wgs84); Raster: they are
+// in the raster's own coordinate system, longitude or easting first (-geoloc). Fails the test
+// when it cannot run.
 struct LatLon {
     double lat;
     double lon;
 };
+enum class LocationAxes { Wgs84, Raster };
 std::vector<std::optional<double>> LocationInfo(const std::string& file,
-                                                const std::vector<LatLon>& points);
+                                                const std::vector<LatLon>& points,
+                                                LocationAxes axes = LocationAxes::Wgs84);
 
 } // namespace morrowen::test

@@ -239,6 +239,74 @@ TEST(PaintMap, ColoursEachPixelAndDrawsThePath) {
     EXPECT_EQ(PaintMap(source, other, 50, 1.5, 50, 1.5, pixels), MapPaintStatus::NoGrid);
 }
 
+// A tile of quarter-degree nodes a quarter cell off the half-degree window's points: node
+// (row i, column j) at 50.125 - 0.25 i N, -0.125 + 0.25 j E holds 100 i + j, node (2, 2) is
+// sea. The node at or north-west of the point of cell (r, c), 50 - 0.5 r N, 0.5 c E, is node
+// (2 r, 2 c); column 4 (2 E) lies beyond the tile's last node (1.625 E).
+TEST(HeightGrid, EachCellHoldsTheHeightAtItsPoint) {
+    TempDir dir;
+    TileGrid tile;
+    tile.rows = 6;
+    tile.cols = 8;
+    tile.ulx = -0.125;
+    tile.uly = 50.125;
+    tile.xdim = 0.25;
+    tile.ydim = 0.25;
+    for (int i = 0; i < tile.rows; ++i) {
+        for (int j = 0; j < tile.cols; ++j) {
+            tile.samples.push_back(static_cast<std::int16_t>(100 * i + j));
+        }
+    }
+    tile.samples[2 * 8 + 2] = -9999;
+    WriteTile(dir, "W020N90", tile);
+    CGTOPO30 source(dir.Path());
+    const MapWindow window{0.5, 0, 48.5, 5, 3};
+    ASSERT_EQ(source.FillRaster(window.west, window.south, 5, 3, window.cellSize, false),
+              RasterStatus::Success);
+
+    const GeoGrid heights = HeightGrid(source, window);
+    ASSERT_EQ(heights.Width(), 5);
+    ASSERT_EQ(heights.Height(), 3);
+    EXPECT_EQ(heights.NoDataValue(), -9999);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE("cell " + std::to_string(r) + ", " + std::to_string(c));
+            const float v = heights.At(r, c);
+            if (c == 4) {
+                EXPECT_TRUE(std::isnan(v)) << v;
+            } else if (r == 1 && c == 1) {
+                EXPECT_EQ(v, -9999);
+                EXPECT_FALSE(heights.HasValue(v));
+            } else {
+                EXPECT_EQ(v, 200 * r + 2 * c);
+            }
+        }
+    }
+    // A raster of another size than the window's: no grid.
+    EXPECT_EQ(HeightGrid(source, MapWindow{0.5, 0, 48.5, 4, 3}).Width(), 0);
+    EXPECT_EQ(HeightGrid(CGTOPO30(dir.Path()), window).Width(), 0);
+
+    // The map stage keeps the grid it painted: sea navy, nothing black, heights coloured.
+    const TerrainMap map = BuildTerrainMap(49, 0, 50, 1, 5, 3, dir.Path());
+    ASSERT_EQ(map.status, TerrainMapStatus::Painted);
+    const GeoGrid& painted = map.heights;
+    ASSERT_EQ(painted.Width(), 5);
+    ASSERT_EQ(painted.Height(), 3);
+    EXPECT_EQ(painted.Window().west, map.window.west);
+    EXPECT_EQ(painted.Window().south, map.window.south);
+    EXPECT_EQ(painted.Window().cellSize, map.window.cellSize);
+    for (std::size_t k = 0; k < map.pixels.size(); ++k) {
+        SCOPED_TRACE(k);
+        const float v = painted.Values()[k];
+        const std::uint32_t pixel = map.pixels[k];
+        if (pixel == MapPathColour) {
+            continue;
+        }
+        EXPECT_EQ(pixel == MapNoDataColour, v == -9999);
+        EXPECT_EQ(pixel == MapOutsideColour, std::isnan(v));
+    }
+}
+
 TEST(BuildTerrainMap, PathLineOfTheDefaultWindow) {
     TempDir dir; // no tiles: every pixel is outside and black
     struct Case {
