@@ -374,7 +374,7 @@ PredictionStage PredictStage(const MethodProfile& profile, const MethodLink& lin
                              const CalcInputs& inputs, CalcParts parts) {
     const MethodDescription* method = MethodOf(inputs);
     if (method == nullptr) {
-        PredictionStage stage = MakePredictionStage(Prediction{}, inputs, 0, parts);
+        PredictionStage stage = MakePredictionStage(Prediction{}, inputs, parts);
         stage.refusal = "the method '" + inputs.method + "' is not known";
         return stage;
     }
@@ -452,16 +452,12 @@ std::optional<std::string> PathTypeShortText(PathClass pathClass) {
     return std::nullopt;
 }
 
-double GasLossDb(double frequencyGHz, double waterVapour, double distanceKm) {
-    return GasSpecificAttenuation(frequencyGHz, waterVapour) * distanceKm;
-}
-
 std::string GasLossText(double gasLossDb) {
     return "Gas Loss = " + FormatFixed(gasLossDb, 6, 1) + " dB";
 }
 
 PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inputs,
-                                    double gasPathKm, CalcParts parts) {
+                                    CalcParts parts) {
     PredictionStage stage;
     stage.referenceLevelDb = ReferenceLevel(inputs.txGain, inputs.rxGain);
     const char* titles[5] = {"Total Loss", "LOS", "Diffraction", "Troposcatter", "Ducting"};
@@ -524,8 +520,6 @@ PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inp
     }
     stage.pathTypeText = PathTypeText(prediction.pathClass);
     stage.pathTypeShortText = PathTypeShortText(prediction.pathClass);
-    stage.gasPathKm = gasPathKm;
-    stage.gasLossDb = GasLossDb(inputs.frequency, inputs.waterVapour, gasPathKm);
     stage.gasLossText = GasLossText(stage.gasLossDb);
     stage.prediction = std::move(prediction);
     return stage;
@@ -533,8 +527,7 @@ PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inp
 
 PredictionStage MakePredictionStage(MethodResult result, const MethodDescription& method,
                                     const CalcInputs& inputs, CalcParts parts) {
-    PredictionStage stage =
-        MakePredictionStage(std::move(result.prediction), inputs, result.gasPathKm, parts);
+    PredictionStage stage = MakePredictionStage(std::move(result.prediction), inputs, parts);
     stage.method = &method;
     stage.refusal = std::move(result.refusal);
     stage.methodAnalysis = std::move(result.analysis);

@@ -15,7 +15,7 @@
 
 #include "calc/CalcInputs.h"
 #include "prediction/Method.h"
-#include "prediction/P452.h"
+#include "prediction/Prediction.h"
 #include "terrain/Mapfunctions.h"
 #include "terrain/TerrainStore.h"
 
@@ -307,9 +307,9 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
 ProfileStage MakeProfileStage(ProfileData data, const CalcInputs& inputs, CalcParts parts = {});
 
 // The prediction stage's texts, colours and series from a prediction in the common shape,
-// with the common gas loss over gasPathKm.
+// without a gas loss (0 dB over 0 km).
 PredictionStage MakePredictionStage(Prediction prediction, const CalcInputs& inputs,
-                                    double gasPathKm, CalcParts parts = {});
+                                    CalcParts parts = {});
 // The same from what a method gave: its table title and header, series titles, gas loss,
 // refusal and records beside the common shape.
 PredictionStage MakePredictionStage(MethodResult result, const MethodDescription& method,
@@ -358,8 +358,7 @@ inline constexpr const char* SameLocationText =
 std::string PathTypeText(PathClass pathClass);
 std::optional<std::string> PathTypeShortText(PathClass pathClass);
 
-// Gas loss over distanceKm for the frequency and water vapour density, dB, and its label.
-double GasLossDb(double frequencyGHz, double waterVapour, double distanceKm);
+// The gas loss label: "Gas Loss = 1.7 dB".
 std::string GasLossText(double gasLossDb);
 
 // Feet and miles of the window's display.

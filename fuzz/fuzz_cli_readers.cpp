@@ -130,8 +130,12 @@ void Profile(const std::string& file) {
 
     // What `predict` does with the profile.
     const CalcInputs inputs;
-    const Prediction prediction = PredictTransmissionLoss(
-        profile->distanceKm, profile->groundM, MakeLinkParameters(inputs, 51.5), TimePercentages);
+    MethodProfile methodProfile;
+    methodProfile.distanceKm = profile->distanceKm;
+    methodProfile.groundM = profile->groundM;
+    const PredictionStage stage =
+        PredictStage(methodProfile, MakeMethodLink(inputs, {51.5, 0}, std::nullopt, 0), inputs);
+    const Prediction& prediction = stage.prediction;
     const std::size_t count =
         prediction.pathClass == PathClass::Failed ? 0 : TimePercentages.size();
     FuzzCheck(prediction.total.size() == count && prediction.lineOfSight.size() == count &&
@@ -144,7 +148,6 @@ void Profile(const std::string& file) {
     if (points < 2) {
         FuzzCheck(prediction.pathClass == PathClass::Failed, "fewer than two points fail");
     }
-    const PredictionStage stage = MakePredictionStage(prediction, inputs, 0.0);
     FuzzCheck(!stage.tableLines.empty(), "the prediction table has its heading");
     const std::string document = DumpJson(Json{{"analysis", AnalysisJson(prediction.analysis)},
                                                {"prediction", PredictionJson(prediction)}});

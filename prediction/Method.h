@@ -9,7 +9,7 @@
 // prediction/p452_18/Method.cpp), and one line in prediction/Methods.cpp.
 
 #include "prediction/InputField.h"
-#include "prediction/P452.h"
+#include "prediction/Prediction.h"
 #include "prediction/Record.h"
 #include "prediction/itu/PathCentre.h"
 #include "prediction/itu/Zones.h"

@@ -3,6 +3,7 @@
 // of the run (prediction/Method.h): the default, with the common inputs only.
 
 #include "prediction/Method.h"
+#include "prediction/P452.h"
 
 namespace morrowen::classic {
 

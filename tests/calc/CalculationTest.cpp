@@ -324,7 +324,7 @@ TEST(PredictionStage, MarginColours) {
     }
     // Through the stage: a median of 150 dB under the default gains, margin 74.6 dB.
     const PredictionStage stage =
-        MakePredictionStage(MadePrediction(PathClass::TransHorizon, 150), CalcInputs{}, 10);
+        MakePredictionStage(MadePrediction(PathClass::TransHorizon, 150), CalcInputs{});
     EXPECT_EQ(stage.medianLossText, "150 dB");
     ASSERT_TRUE(stage.medianLossColour.has_value());
     EXPECT_EQ(*stage.medianLossColour, Lime);
@@ -371,7 +371,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
         CalcInputs inputs;
         inputs.showMechanisms = c.mechanisms;
         const PredictionStage stage =
-            MakePredictionStage(MadePrediction(c.pathClass, 180), inputs, 0);
+            MakePredictionStage(MadePrediction(c.pathClass, 180), inputs);
         EXPECT_EQ(stage.legendVisible, c.mechanisms);
         for (int s = 0; s < 5; ++s) {
             SCOPED_TRACE(titles[s]);
@@ -394,7 +394,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
     CalcInputs inputs;
     inputs.showMechanisms = true;
     const PredictionStage stage =
-        MakePredictionStage(MadePrediction(PathClass::LineOfSight, 180), inputs, 0);
+        MakePredictionStage(MadePrediction(PathClass::LineOfSight, 180), inputs);
     EXPECT_EQ(stage.series[TotalLossSeries].points.front().x, 0.001);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().x, 50);
     EXPECT_EQ(stage.series[TotalLossSeries].points.back().y, 180);
@@ -406,7 +406,7 @@ TEST(PredictionStage, FailedShowsNoResults) {
     failed.percentages.assign(TimePercentages.begin(), TimePercentages.end());
     CalcInputs inputs;
     inputs.showMechanisms = true;
-    const PredictionStage stage = MakePredictionStage(failed, inputs, 0);
+    const PredictionStage stage = MakePredictionStage(failed, inputs);
     EXPECT_EQ(stage.medianLossText, "------ dB");
     EXPECT_FALSE(stage.medianLossColour.has_value());
     EXPECT_FALSE(stage.medianLossDb.has_value());
@@ -422,6 +422,8 @@ TEST(PredictionStage, FailedShowsNoResults) {
     EXPECT_EQ(stage.gasLossText, "Gas Loss = 0.0 dB");
 }
 
+// The default method's gas loss, over the length the run asks for (the path's), whatever the
+// profile it predicts over.
 TEST(PredictionStage, GasLoss) {
     // Hand calculation at 1.2968 GHz and 7.5 g/m3: oxygen (6.09 / (f^2 + 0.227) + 0.00719 +
     // 4.81 / ((f - 57)^2 + 1.5)) f^2 1e-3 = 0.0053804, water vapour (0.05 + 0.0021 x 7.5 +
@@ -439,8 +441,12 @@ TEST(PredictionStage, GasLoss) {
         SCOPED_TRACE(c.km);
         CalcInputs inputs;
         inputs.waterVapour = c.waterVapour;
+        MethodProfile flat;
+        flat.distanceKm = {0, 1, 2};
+        flat.groundM = {0, 0, 0};
         const PredictionStage stage =
-            MakePredictionStage(MadePrediction(PathClass::LineOfSight, 100), inputs, c.km);
+            PredictStage(flat, MakeMethodLink(inputs, {52, 0}, std::nullopt, c.km), inputs);
+        EXPECT_EQ(stage.prediction.pathClass, PathClass::LineOfSight);
         EXPECT_EQ(stage.gasLossText, c.text);
         EXPECT_NEAR(stage.gasLossDb, c.db, 1e-4);
     }
