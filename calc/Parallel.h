@@ -17,7 +17,7 @@
 // Cancelling: a CancelToken that the caller (any thread) cancels. Workers look at it each
 // time they are about to take an item and take none once it is cancelled; the items already
 // taken finish, and a run that delivers results still delivers theirs, in order. The run
-// then returns false.
+// then returns false, unless the source had run out before the cancel.
 //
 // Exceptions: the first exception that escapes a worker's work (or the source, or the
 // consumer) stops the run as if cancelled, except that results not yet delivered are
@@ -119,6 +119,19 @@ public:
         done.notify_all();
     }
     bool Cancelled() const noexcept { return cancel_ != nullptr && cancel_->Cancelled(); }
+    // Under the lock: the next item from next and its index; false when the run takes no
+    // more, or the source has run out (the run has then ended). next may throw.
+    template <class Item, class Next> bool Take(Next& next, Item& item, std::size_t& index) {
+        if (Closed()) {
+            return false;
+        }
+        if (!next(item)) {
+            ended = true;
+            return false;
+        }
+        index = taken++;
+        return true;
+    }
     // No further item is taken (under the lock).
     bool Closed() const noexcept { return stopping || ended || Cancelled(); }
     void RethrowError() const {
@@ -146,7 +159,8 @@ private:
 // lock of its own. work(Item& item, std::size_t index) then runs on the worker outside the
 // lock, index counting the items from 0 in the order next gave them; it puts its result
 // wherever it belongs (different items, different places). Item: default-constructible.
-// Returns true when the source ran out, false when the run was cancelled.
+// Returns true when the source ran out (every item ran), false when the run was cancelled
+// before.
 template <class Item, class Next, class Work>
 bool ForEachItem(Next&& next, Work&& work, const ParallelOptions& options = {}) {
     parallel_detail::RunState state(options.cancel);
@@ -156,14 +170,9 @@ bool ForEachItem(Next&& next, Work&& work, const ParallelOptions& options = {}) 
             std::size_t index = 0;
             try {
                 std::lock_guard<std::mutex> lock(state.mutex);
-                if (state.Closed()) {
+                if (!state.Take(next, item, index)) {
                     return;
                 }
-                if (!next(item)) {
-                    state.ended = true;
-                    return;
-                }
-                index = state.taken++;
             } catch (...) {
                 state.Fail();
                 return;
@@ -185,7 +194,7 @@ bool ForEachItem(Next&& next, Work&& work, const ParallelOptions& options = {}) 
 // Unordered results for the items 0 .. count-1: work(std::size_t index) on the workers,
 // each index once, each putting its result where it belongs (a cell of a grid). Starts no
 // more threads than there are items, none for no items. Returns true when every item ran,
-// false when the run was cancelled.
+// false when the run was cancelled before.
 template <class Work>
 bool ForEachIndex(std::size_t count, Work&& work, const ParallelOptions& options = {}) {
     if (count == 0) {
@@ -246,17 +255,14 @@ bool RunOrdered(Next&& next, Work&& work, Consume&& consume, const ParallelOptio
                     return state.Closed() ||
                            (state.taken - delivered < slots.size() && held < limits.heldWeight);
                 });
-                const bool closed = state.Closed();
-                if (closed || !next(item)) {
+                if (!state.Take(next, item, index)) {
                     // The source has ended, or the run: the other workers end too, and the
                     // consumer may be waiting for an item that will not come.
-                    state.ended = state.ended || !closed;
                     lock.unlock();
                     state.room.notify_all();
                     state.done.notify_all();
                     return;
                 }
-                index = state.taken++;
             } catch (...) {
                 state.Fail();
                 return;
