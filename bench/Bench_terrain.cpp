@@ -162,6 +162,23 @@ void ProfileOverView(benchmark::State& state) {
 }
 BENCHMARK(ProfileOverView)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same samples without the bulge, the ray, the hull and the Fresnel radii.
+void ProfileHeightsOnly(benchmark::State& state) {
+    const std::string dir = TileDir(state);
+    if (dir.empty()) {
+        state.SkipWithError("runtime tiles missing");
+        return;
+    }
+    const Link& link = TheLink();
+    const morrowen::TerrainView view = morrowen::TerrainStore::Process().Refresh(dir);
+    for (auto _ : state) {
+        const CTerrain profile(link.tx, link.rx, 1.333, 1.3, 15, 8, view,
+                               ProfileDetail::HeightsOnly);
+        benchmark::DoNotOptimize(profile.height.data());
+    }
+}
+BENCHMARK(ProfileHeightsOnly)->ArgName("runtime")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The profile stage of the window's example (53.0 N 2.2 W to 51.5 N 1.2 W, 180 km, 723
 // samples) over the runtime tiles: a refresh, the profile, and the two ground heights that
 // the location feedback looks up.

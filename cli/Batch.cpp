@@ -5,14 +5,11 @@
 #include "cli/Json.h"
 #include "cli/Link.h"
 
-#include <algorithm>
-#include <condition_variable>
+#include "calc/Parallel.h"
+
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace morrowen {
@@ -140,129 +137,9 @@ RowOutput RunRow(const BatchRow& row, const BatchOptions& options,
             warning.empty() ? "" : "row " + std::to_string(row.number) + ": warning: " + warning};
 }
 
-// The rows between the file and the output. Each worker takes the next record from the
-// reader itself (under the lock; parsing the row and running it happen outside it) while
-// fewer than the capacity are read and not yet taken by the writer, and leaves its output
-// in the row's slot; the writer takes the outputs in input order. One lock, no thread in
-// between: the writer is woken only when the row it waits for is done.
-class RowPipeline {
-public:
-    RowPipeline(CsvReader& reader, const std::vector<std::string>& columns,
-                const BatchOptions& options, morrowen::TerrainView terrain, std::size_t capacity)
-        : reader_(reader), columns_(columns), options_(options), terrain_(std::move(terrain)),
-          slots_(capacity) {}
-
-    // Runs rows until the file ends or Stop().
-    void Work() {
-        CsvRecord record;
-        std::size_t index = 0;
-        while (Claim(record, index)) {
-            RowOutput output;
-            try {
-                output = RunRow(MakeRow(reader_, record, columns_, index + 1), options_, terrain_);
-            } catch (const std::exception& e) {
-                output = FailedRow(index + 1, e.what(), options_.json);
-            }
-            bool awaited = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                heldBytes_ += HeldBytes(output);
-                Slot(index) = std::move(output);
-                awaited = index == taken_;
-            }
-            if (awaited) {
-                done_.notify_one();
-            }
-        }
-    }
-
-    // Waits for the next row in input order and moves it and the done rows after it to
-    // `ready` (cleared first); false when every row of the file has been taken.
-    bool Take(std::vector<RowOutput>& ready) {
-        ready.clear();
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            done_.wait(lock, [&] { return Slot(taken_).has_value() || AllTaken(); });
-            while (Slot(taken_).has_value()) {
-                heldBytes_ -= HeldBytes(*Slot(taken_));
-                ready.push_back(std::move(*Slot(taken_)));
-                Slot(taken_).reset();
-                ++taken_;
-            }
-        }
-        if (ready.empty()) {
-            return false;
-        }
-        room_.notify_all();
-        return true;
-    }
-
-    // Lets the workers start. They wait for it so that starting the others does not compete
-    // with their first rows (each new thread's stack and memory are mapped under the
-    // process's memory-map lock, which the running workers' page faults also take).
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            open_ = true;
-        }
-        room_.notify_all();
-    }
-
-    // Lets the workers end; rows not yet started are not read.
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        room_.notify_all();
-    }
-
-private:
-    // Reads the next record for this worker once there is room for its output (a free slot,
-    // and the outputs waiting for the writer under BatchHeldOutputBytes); false when there is
-    // nothing more to run.
-    bool Claim(CsvRecord& record, std::size_t& index) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [&] {
-            return stopping_ || (open_ && (endOfFile_ || (read_ - taken_ < slots_.size() &&
-                                                          heldBytes_ < BatchHeldOutputBytes)));
-        });
-        if (Finished()) {
-            return false;
-        }
-        if (!reader_.Next(record)) {
-            endOfFile_ = true;
-            lock.unlock();
-            room_.notify_all(); // the other workers end too
-            done_.notify_one(); // the writer may wait for a row that will not come
-            return false;
-        }
-        index = read_++;
-        return true;
-    }
-
-    static std::size_t HeldBytes(const RowOutput& output) {
-        return output.text.size() + output.warning.size();
-    }
-    bool Finished() const { return stopping_ || endOfFile_; }
-    bool AllTaken() const { return endOfFile_ && taken_ == read_; }
-    std::optional<RowOutput>& Slot(std::size_t index) { return slots_[index % slots_.size()]; }
-
-    CsvReader& reader_;
-    const std::vector<std::string>& columns_;
-    const BatchOptions& options_;
-    const morrowen::TerrainView terrain_;
-    std::mutex mutex_;
-    std::condition_variable room_; // a slot is free, or the batch ends
-    std::condition_variable done_; // the writer's next row is done, or the file has ended
-    std::vector<std::optional<RowOutput>> slots_;
-    std::size_t read_ = 0;      // records read from the file
-    std::size_t taken_ = 0;     // outputs taken by the writer
-    std::size_t heldBytes_ = 0; // text of the outputs in the slots
-    bool open_ = false;
-    bool endOfFile_ = false;
-    bool stopping_ = false;
-};
+std::size_t HeldBytes(const RowOutput& output) {
+    return output.text.size() + output.warning.size();
+}
 
 } // namespace
 
@@ -279,35 +156,30 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
             return {ExitBadInput, problem};
         }
     }
-    const unsigned threads = options.threads > 0
-                                 ? static_cast<unsigned>(options.threads)
-                                 : std::max(1u, std::thread::hardware_concurrency());
-    RowPipeline pipeline(reader, columns, options,
-                         options.terrain
-                             ? options.terrain->Refresh()
-                             : morrowen::TerrainStore::Process().Refresh(options.terrainDirectory),
-                         std::size_t{threads} * BatchRowsAheadPerThread);
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    try {
-        for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back([&pipeline] { pipeline.Work(); });
-        }
-    } catch (const std::system_error& e) {
-        // The system gives fewer threads than asked for: go on with those there are.
-        if (pool.empty()) {
-            return {ExitFailure, std::string("no worker thread could be started: ") + e.what()};
-        }
-    }
-    pipeline.Open();
+    const morrowen::TerrainView terrain =
+        options.terrain ? options.terrain->Refresh()
+                        : morrowen::TerrainStore::Process().Refresh(options.terrainDirectory);
 
-    // This thread writes the rows in input order, as soon as each is done; what is ready
-    // at once goes out in one flush.
-    bool writing = !options.json || out.Write("[");
+    // Each worker reads its next record itself (under the pool's lock; making the row and
+    // running it happen outside it), at most BatchRowsAheadPerThread rows per thread ahead
+    // of this thread, which writes the rows in input order as soon as each is done: what is
+    // ready at once goes out in one flush.
+    // With json the array opens once the workers have started, before the first row.
+    bool opened = !options.json;
+    bool writing = true;
+    const auto open = [&] {
+        if (!opened) {
+            opened = true;
+            writing = out.Write("[");
+        }
+        return writing;
+    };
     std::size_t written = 0;
     std::size_t failed = 0;
-    std::vector<RowOutput> ready;
-    while (writing && pipeline.Take(ready)) {
+    const auto write = [&](std::vector<RowOutput>& ready) {
+        if (!open()) {
+            return false;
+        }
         for (const RowOutput& output : ready) {
             failed += output.failed ? 1 : 0;
             if (!output.warning.empty()) {
@@ -325,12 +197,27 @@ BatchEnd RunBatch(const BatchOptions& options, Output& out,
         }
         // A reader that has gone away stops the batch here.
         writing = writing && out.Flush();
+        return writing;
+    };
+    const auto run = [&](CsvRecord& record, std::size_t index) {
+        try {
+            return RunRow(MakeRow(reader, record, columns, index + 1), options, terrain);
+        } catch (const std::exception& e) {
+            return FailedRow(index + 1, e.what(), options.json);
+        }
+    };
+    ParallelOptions pool;
+    pool.threads = options.threads;
+    OrderedLimits limits;
+    limits.itemsAhead = std::size_t{ThreadCountFor(options.threads)} * BatchRowsAheadPerThread;
+    limits.heldWeight = BatchHeldOutputBytes;
+    try {
+        RunOrdered<CsvRecord>([&reader](CsvRecord& record) { return reader.Next(record); }, run,
+                              write, pool, limits, HeldBytes);
+    } catch (const NoWorkerThread& e) {
+        return {ExitFailure, std::string("no worker thread could be started: ") + e.what()};
     }
-    pipeline.Stop();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-    if (!writing) {
+    if (!open()) {
         return {ExitFailure, out.Failure()};
     }
     if (!reader.Error().empty()) {

@@ -93,10 +93,17 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
                morrowen::TerrainStore::Process().Refresh(directory)) {}
 
 CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
-                   int txMast, int rxMast, const morrowen::TerrainView& terrain)
-    : bulge(MaxSamples, 0), height(MaxSamples, 0), distance(MaxSamples, 0.0),
-      hullIndex(MaxSamples, -1), fresnel(MaxSamples, 0), losLine(MaxSamples, 0), kFactor(kFactor),
+                   int txMast, int rxMast, const morrowen::TerrainView& terrain,
+                   ProfileDetail detail)
+    : detail(detail), height(MaxSamples, 0), distance(MaxSamples, 0.0), kFactor(kFactor),
       frequency(frequencyGHz), path(tx, rx), txLocation(tx), rxLocation(rx) {
+    const bool full = detail == ProfileDetail::Full;
+    if (full) {
+        bulge.assign(MaxSamples, 0);
+        hullIndex.assign(MaxSamples, -1);
+        fresnel.assign(MaxSamples, 0);
+        losLine.assign(MaxSamples, 0);
+    }
     NoHeight txGround = NoHeight::None;
     NoHeight rxGround = NoHeight::None;
     int txSource = -1;
@@ -113,7 +120,9 @@ CTerrain::CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, doubl
         rxTop = ClampedSum(rxMast, ground(rxLocation, rxGround, rxSource));
     }
     SampleProfile(terrain, txGround, rxGround, txSource, rxSource);
-    hullCount = BuildLosLine();
+    if (full) {
+        hullCount = BuildLosLine();
+    }
 }
 
 CTerrain::~CTerrain() = default;
@@ -140,6 +149,7 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
     const double half = pathKm / 2;
     const double c0 = ArcTerm(radiusKm, half);
     const morrowen::PathSampler points(path, txLocation);
+    const bool bulged = !bulge.empty(); // not with ProfileDetail::HeightsOnly
 
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -150,12 +160,10 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
         NoHeight kind = NoHeight::None;
         if (i == n - 1) { // the receiver, also the only sample of a path of no length
             height[k] = rxTop;
-            bulge[k] = 0;
             kind = rxGround;
             count(rxSource);
         } else if (i == 0) {
             height[k] = txTop;
-            bulge[k] = 0;
             kind = txGround;
             count(txSource);
         } else {
@@ -164,7 +172,9 @@ void CTerrain::SampleProfile(const morrowen::TerrainView& terrain, NoHeight txGr
             points.PointAlongPath(d, lat, lon);
             const int h = samples.GetHeight(lat, lon, true);
             count(samples.LastSource());
-            bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
+            if (bulged) {
+                bulge[k] = ToInt(ArcTerm(radiusKm, d - half) - c0);
+            }
             // Sea and areas without data lie at sea level, and are counted.
             kind = KindOf(h, samples);
             height[k] = kind == NoHeight::None ? h : 0;

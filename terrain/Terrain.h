@@ -12,10 +12,24 @@ namespace morrowen {
 
 class CGTOPO30;
 
+// How much of a profile CTerrain builds.
+enum class ProfileDetail {
+    // Everything below.
+    Full,
+    // The samples alone, for callers that draw nothing (a prediction, a coverage ray):
+    // distance, height, seaSample, sampleCount, seaSamples, missingSamples, sources, txTop,
+    // rxTop, maxHeight and midBulge, and the path, the locations, kFactor and frequency, the
+    // same numbers as Full gives. No bulge, ray, hull or Fresnel radius: bulge, hullIndex,
+    // fresnel and losLine are empty and hullCount is 0.
+    HeightsOnly,
+};
+
 // Terrain profile of one link: the great-circle path from the transmitter to the receiver cut
 // into equally spaced samples, each with its distance, height, earth bulge, the height of the
-// ray strung over the highest obstacles and the first Fresnel radius round it. Everything is
-// computed in the constructor; afterwards the object is read only. Not copyable.
+// ray strung over the highest obstacles and the first Fresnel radius round it (with
+// ProfileDetail::HeightsOnly the distances, heights and what the sampling counts alone).
+// Everything is computed in the constructor; afterwards the object is read only. Not
+// copyable.
 //
 // Heights, bulges, ray heights and Fresnel radii are whole metres, distances kilometres.
 // Missing terrain (no-data or outside, at a sample or at a site) counts as 0 m.
@@ -40,10 +54,12 @@ public:
 
     // tx, rx: valid locations. kFactor: effective earth-radius factor (0.1 .. 10000 in the
     // window). frequencyGHz: radio frequency. txMast, rxMast: antenna heights above ground, m.
-    // terrain: the tiles to read, as a refresh of the terrain store found them.
+    // terrain: the tiles to read, as a refresh of the terrain store found them. detail: how
+    // much to build (see ProfileDetail).
     // Throws TileHeaderError when a tile header holds a bad number.
     CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
-             int txMast, int rxMast, const morrowen::TerrainView& terrain);
+             int txMast, int rxMast, const morrowen::TerrainView& terrain,
+             ProfileDetail detail = ProfileDetail::Full);
     // directory: where the terrain tiles lie ("." the working directory); the same as the
     // constructor above with TerrainStore::Process().Refresh(directory).
     CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
@@ -52,7 +68,9 @@ public:
     CTerrain& operator=(const CTerrain&) = delete;
     virtual ~CTerrain();
 
+    ProfileDetail detail;
     // Only the first sampleCount entries have meaning (the first hullCount of hullIndex).
+    // bulge, hullIndex, fresnel and losLine are empty when detail is HeightsOnly.
     std::vector<int> bulge;       // earth bulge above the chord between the sites, m
     std::vector<int> height;      // [0] txTop, [n-1] rxTop, terrain between, m above sea
     std::vector<double> distance; // from the transmitter, km: i x spacing, the last the path
