@@ -133,6 +133,13 @@ std::string CheckInputs(const CalcInputs& inputs, const MethodDescription& metho
     return CheckMethodValues(method, inputs.methodValues);
 }
 
+// The first count elements of values, or all of them when it holds fewer.
+template <typename Values>
+std::vector<typename Values::value_type> Head(const Values& values, int count) {
+    const auto n = std::min(values.size(), static_cast<std::size_t>(std::max(count, 0)));
+    return {values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
 ProfileData ProfileDataOf(const CTerrain& terrain) {
     ProfileData data;
     const int n = terrain.sampleCount;
@@ -145,12 +152,13 @@ ProfileData ProfileDataOf(const CTerrain& terrain) {
     data.midBulgeM = terrain.midBulge;
     data.txTopM = terrain.txTop;
     data.rxTopM = terrain.rxTop;
-    data.hull.assign(terrain.hullIndex.begin(), terrain.hullIndex.begin() + terrain.hullCount);
-    data.distanceKm.assign(terrain.distance.begin(), terrain.distance.begin() + n);
-    data.heightM.assign(terrain.height.begin(), terrain.height.begin() + n);
-    data.bulgeM.assign(terrain.bulge.begin(), terrain.bulge.begin() + n);
-    data.losM.assign(terrain.losLine.begin(), terrain.losLine.begin() + n);
-    data.fresnelM.assign(terrain.fresnel.begin(), terrain.fresnel.begin() + n);
+    data.hull = Head(terrain.hullIndex, terrain.hullCount);
+    data.distanceKm = Head(terrain.distance, n);
+    data.heightM = Head(terrain.height, n);
+    // Empty for a profile of heights only.
+    data.bulgeM = Head(terrain.bulge, n);
+    data.losM = Head(terrain.losLine, n);
+    data.fresnelM = Head(terrain.fresnel, n);
     return data;
 }
 
@@ -652,8 +660,11 @@ CalcResult RunCalculation(const CalcRequest& request, CLocator start, CLocator e
     const morrowen::TerrainView& view = request.terrain;
     try {
         // Profile stage. The masts pass to the profile as whole metres.
+        const CalcParts& parts = request.parts;
+        const bool drawn = parts.profileDrawing || parts.tableLines || parts.chartSeries;
         const CTerrain terrain(tx, rx, inputs.kFactor, inputs.frequency, Truncate(inputs.txMast),
-                               Truncate(inputs.rxMast), view);
+                               Truncate(inputs.rxMast), view,
+                               drawn ? ProfileDetail::Full : ProfileDetail::HeightsOnly);
         ProfileStage profile = MakeProfileStage(ProfileDataOf(terrain), inputs, request.parts);
         profile.terrain = CoverageOf(terrain, view);
         profile.terrainWarning = TerrainWarningText(profile.terrain);

@@ -97,6 +97,11 @@ std::optional<PathSummary> ComputePathSummary(const CLocator& start, const CLoca
 struct CalcParts {
     bool tableLines = true;  // the profile and prediction tables (shown, saved or printed)
     bool chartSeries = true; // the points of both charts
+    // The profile's earth bulge, the ray over its hull and the Fresnel zone (the JSON
+    // document's arrays). Without them, tables and charts, the profile is built with
+    // distances and heights only (ProfileDetail::HeightsOnly): its data holds no bulge, ray,
+    // zone or hull, and everything else is the same.
+    bool profileDrawing = true;
 };
 
 struct CalcRequest {

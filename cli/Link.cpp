@@ -52,6 +52,7 @@ LinkRun RunLink(const CalcInputs& inputs, const morrowen::TerrainView& terrain,
     request.drawMap = false;
     request.parts.tableLines = options.tables;
     request.parts.chartSeries = false;
+    request.parts.profileDrawing = options.tables; // the JSON document's profile arrays
     request.terrain = terrain;
     run.result = RunCalculation(request, std::move(start), std::move(end));
     switch (run.result.end) {
