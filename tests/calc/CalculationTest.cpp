@@ -505,6 +505,70 @@ TEST(Calculation, EveryStageReadsTheRunsOneView) {
     EXPECT_EQ(result.path->text, "DX = 10.0 km  az = 180/0 deg");
 }
 
+// Whatever the method, the run finishes its common steps: both height labels over the run's
+// terrain, the coverage of the profile, the path summary, the path type and the median and
+// gas loss texts; and a run that formats nothing (its profile built of heights only) gives
+// the same numbers. The tile's ground is 100 m; the path is 10 km due south.
+TEST(Calculation, EveryMethodFinishesTheCommonSteps) {
+    TempDir dir;
+    WriteTile(dir.path);
+    for (const MethodDescription* method : Methods()) {
+        SCOPED_TRACE(method->name);
+        CalcRequest request;
+        request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+        request.inputs.method = method->name;
+        request.drawMap = false;
+        request.terrain = Folder(dir.path);
+        const CalcResult result = RunCalculation(request);
+        ASSERT_EQ(result.end, RunEnd::Completed) << result.message.value_or("");
+        EXPECT_EQ(result.tx.text, "TX ASL 100 m");
+        EXPECT_EQ(result.rx.text, "RX ASL 100 m");
+        EXPECT_EQ(result.tx.heightM, 100);
+        EXPECT_EQ(result.rx.heightM, 100);
+        ASSERT_TRUE(result.path.has_value());
+        EXPECT_EQ(result.path->text, "DX = 10.0 km  az = 180/0 deg");
+        ASSERT_TRUE(result.profile.has_value());
+        EXPECT_TRUE(result.profile->terrain.tilesFound);
+        EXPECT_EQ(result.profile->terrain.samples, result.profile->data.sampleCount);
+        EXPECT_EQ(result.profile->terrainWarning, "");
+        ASSERT_TRUE(result.prediction.has_value());
+        const PredictionStage& stage = *result.prediction;
+        EXPECT_EQ(stage.method, method);
+        EXPECT_EQ(stage.refusal, "");
+        // 15 m and 8 m masts over 10 km of flat land: within line of sight (the older method
+        // sees the earth's bulge in the first Fresnel zone: sub-path diffraction).
+        EXPECT_EQ(stage.pathTypeText.rfind("Free Space Path", 0), 0u) << stage.pathTypeText;
+        EXPECT_EQ(stage.prediction.total.size(), TimePercentages.size());
+        EXPECT_TRUE(stage.medianLossDb.has_value());
+        EXPECT_EQ(stage.gasLossText.rfind("Gas Loss = ", 0), 0u) << stage.gasLossText;
+
+        CalcRequest bare = request;
+        bare.parts = {false, false, false};
+        const CalcResult heightsOnly = RunCalculation(bare);
+        ASSERT_TRUE(heightsOnly.prediction.has_value());
+        EXPECT_EQ(heightsOnly.prediction->prediction.total, stage.prediction.total);
+        EXPECT_EQ(heightsOnly.prediction->gasLossDb, stage.gasLossDb);
+        EXPECT_EQ(heightsOnly.tx.text, result.tx.text);
+        EXPECT_EQ(heightsOnly.profile->data.heightM, result.profile->data.heightM);
+        EXPECT_TRUE(heightsOnly.profile->data.losM.empty());
+        EXPECT_EQ(heightsOnly.profile->terrain.samples, result.profile->terrain.samples);
+    }
+}
+
+// A method the registry does not know is refused before any stage runs.
+TEST(Calculation, AnUnknownMethodIsRefused) {
+    TempDir dir;
+    WriteTile(dir.path);
+    CalcRequest request;
+    request.inputs = Inputs("53N 1.5W", "52.91N 1.5W");
+    request.inputs.method = "p999";
+    request.terrain = Folder(dir.path);
+    const CalcResult result = RunCalculation(request);
+    EXPECT_EQ(result.end, RunEnd::InvalidInput);
+    EXPECT_EQ(result.message, "the method 'p999' is not known");
+    EXPECT_FALSE(result.profile.has_value());
+}
+
 // What a face does not show is not formatted: no table lines without parts.tableLines, no
 // chart points without parts.chartSeries; the numbers behind them are there all the same.
 TEST(Calculation, OnlyTheAskedForPartsAreFormatted) {

@@ -2,6 +2,7 @@
 // exit status out. Synthetic tiles are written by the tests; the real numbers come from the
 // regional tiles in runtime/.
 
+#include "prediction/Method.h"
 #include "prediction/p452_18/P452_18.h"
 #include "tests/common/CalcTestTile.h"
 
@@ -493,6 +494,49 @@ TEST(CommandLine, LinkOverTheRegionalTiles) {
     const std::string second = feet["profile_lines"][2];
     EXPECT_TRUE(StartsWith(second, "0.16   ")) << second;
     EXPECT_NE(second.find("    "), std::string::npos) << second; // the bulge column
+}
+
+// Every method finishes the run's common steps: the height labels, the path summary, the
+// path type, the median and gas loss lines and the tables, in the text and in JSON. Heights
+// and path as the README's example gives them (165 m and 66 m of ground, 180.3 km).
+TEST(CommandLine, EveryMethodGivesTheCommonOutputs) {
+    for (const MethodDescription* method : Methods()) {
+        SCOPED_TRACE(method->name);
+        TempDir dir;
+        const std::vector<std::string> args =
+            Plus(DefaultLink, {"--terrain-dir", Runtime, "--method", method->name});
+        const Outcome text = RunCli(args, dir.path);
+        ASSERT_EQ(text.status, 0) << text.err;
+        const std::vector<std::string> lines = Lines(text.out);
+        ASSERT_GT(lines.size(), 8u);
+        EXPECT_EQ(lines[0], "TX ASL 165 m");
+        EXPECT_EQ(lines[1], "RX ASL 66 m");
+        EXPECT_EQ(lines[2], "DX = 180.3 km  az = 157/338 deg");
+        EXPECT_TRUE(StartsWith(lines[3], "Trans Horizon Path")) << lines[3];
+        EXPECT_TRUE(StartsWith(lines[4], "Median Path Loss ")) << lines[4];
+        EXPECT_TRUE(StartsWith(lines[5], "Gas Loss = ")) << lines[5];
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Range Height"), 1);
+
+        const Outcome out = RunCli(Plus(args, {"--json"}), dir.path);
+        ASSERT_EQ(out.status, 0) << out.err;
+        const json doc = json::parse(out.out);
+        EXPECT_EQ(doc["tx"]["ground_m"], 165);
+        EXPECT_EQ(doc["rx"]["ground_m"], 66);
+        EXPECT_EQ(doc["tx"]["ground_m"], doc["profile"]["tx_top_m"].get<int>() - 15);
+        EXPECT_EQ(doc["rx"]["ground_m"], doc["profile"]["rx_top_m"].get<int>() - 8);
+        EXPECT_EQ(doc["labels"]["tx_height"], "TX ASL 165 m");
+        EXPECT_EQ(doc["labels"]["rx_height"], "RX ASL 66 m");
+        EXPECT_EQ(doc["labels"]["path_length"], lines[2]);
+        EXPECT_EQ(doc["labels"]["path_type_short"], "Not Line of Sight");
+        EXPECT_EQ(doc["profile"]["sample_count"], 723);
+        EXPECT_EQ(doc["prediction"]["total_db"].size(), 20u);
+        EXPECT_EQ(doc["median_loss_db"], doc["prediction"]["total_db"][19]);
+        EXPECT_EQ(doc.contains("method"), method->namedInOutputs);
+        if (method->namedInOutputs) {
+            EXPECT_EQ(doc["method"], method->name);
+            EXPECT_EQ(doc["prediction_lines"][0].get<std::string>().rfind(method->title, 0), 0u);
+        }
+    }
 }
 
 TEST(CommandLine, PredictOverAUserProfile) {
