@@ -79,7 +79,7 @@ const MethodDescription& TMainForm::ChosenMethod() const {
     const auto methods = Methods();
     const int index = Method != nullptr ? Method->currentIndex() : 0;
     return index >= 0 && static_cast<std::size_t>(index) < methods.size() ? *methods[index]
-                                                                           : DefaultMethod();
+                                                                          : DefaultMethod();
 }
 
 QWidget* TMainForm::MethodInput(const char* control) const {

@@ -44,28 +44,36 @@ struct NumericField : InputField {
 // The eight numeric inputs in the order of the record.
 inline constexpr std::array<NumericField, 8> NumericFields = {{
     {{"FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.7, 30, 3,
-     false}, &CalcInputs::frequency},
-    {{"TX_G", "tx-gain", "TX Ant Gain (dBi)", "Transmitter antenna gain", "transmitter antenna gain",
-     "dBi", 20, 0, 1000, 1, false}, &CalcInputs::txGain},
+      false},
+     &CalcInputs::frequency},
+    {{"TX_G", "tx-gain", "TX Ant Gain (dBi)", "Transmitter antenna gain",
+      "transmitter antenna gain", "dBi", 20, 0, 1000, 1, false},
+     &CalcInputs::txGain},
     {{"RX_G", "rx-gain", "RX Ant Gain (dBi)", "Receiver antenna gain", "receiver antenna gain",
-     "dBi", 20, 0, 1000, 1, false}, &CalcInputs::rxGain},
+      "dBi", 20, 0, 1000, 1, false},
+     &CalcInputs::rxGain},
     {{"TX_H", "tx-mast", "TX Mast Height (m)",
-     "Height of transmitter antenna above ground - limited to 30 m", "transmitter mast height", "m",
-     15, 0, 30, 0, true}, &CalcInputs::txMast},
+      "Height of transmitter antenna above ground - limited to 30 m", "transmitter mast height",
+      "m", 15, 0, 30, 0, true},
+     &CalcInputs::txMast},
     {{"RX_H", "rx-mast", "RX Mast Height (m)",
-     "Height of receiver antenna above ground - limited to 30 m", "receiver mast height", "m", 8, 0,
-     30, 0, true}, &CalcInputs::rxMast},
+      "Height of receiver antenna above ground - limited to 30 m", "receiver mast height", "m", 8,
+      0, 30, 0, true},
+     &CalcInputs::rxMast},
     {{"N_O", "n0", "N_o", "Don't worry", "surface refractivity N_o", "N-units", 320, 0, 1000, 3,
-     false}, &CalcInputs::surfaceRefractivity},
+      false},
+     &CalcInputs::surfaceRefractivity},
     {{"WVD", "wvd", "Water Vapour  (g/m3)",
-     "Vater vapour density - typically 7.5 grammes per cubic metre", "water vapour density", "g/m3",
-     7.5, 0, 1000, 3, false}, &CalcInputs::waterVapour},
+      "Vater vapour density - typically 7.5 grammes per cubic metre", "water vapour density",
+      "g/m3", 7.5, 0, 1000, 3, false},
+     &CalcInputs::waterVapour},
     {{"Kfact", "k", "K Factor",
-     "This is the effective earth radius factor, it takes account of the usual fall in "
-     "refractive index with height. It changes the profile drawing (earth bulge, ray and "
-     "Fresnel zone); the prediction uses its own median factor k50 from the lapse rate "
-     "(12 N-units/km)",
-     "k-factor", "", 1.333, 0.1, 10000, 3, false}, &CalcInputs::kFactor},
+      "This is the effective earth radius factor, it takes account of the usual fall in "
+      "refractive index with height. It changes the profile drawing (earth bulge, ray and "
+      "Fresnel zone); the prediction uses its own median factor k50 from the lapse rate "
+      "(12 N-units/km)",
+      "k-factor", "", 1.333, 0.1, 10000, 3, false},
+     &CalcInputs::kFactor},
 }};
 
 // The message for value in field, or an empty text when it is acceptable (CheckInputField).

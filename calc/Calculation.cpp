@@ -1,8 +1,8 @@
 #include "calc/Calculation.h"
 
 #include "calc/FormatFixed.h"
-#include "prediction/Method.h"
 #include "geo/Path.h"
+#include "prediction/Method.h"
 #include "terrain/Gtopo30.h"
 #include "terrain/Mapfunctions.h"
 #include "terrain/Terrain.h"
@@ -432,32 +432,35 @@ std::string PredictionLine(double percentage, double total, double lineOfSight, 
     return line;
 }
 
+namespace {
+
+// The PathType and PTYPE texts of each path class, indexed by its value; PTYPE is left
+// unchanged (nullptr) when the prediction failed.
+struct PathClassTexts {
+    const char* type;
+    const char* shortType;
+};
+constexpr std::array<PathClassTexts, 4> PathTexts = {{
+    {"Problem in 452 Calculation", nullptr},
+    {"Free Space Path", "Line of Sight"},
+    {"Free Space Path with Sub-diffraction", "Near Line of Sight"},
+    {"Trans Horizon Path", "Not Line of Sight"},
+}};
+
+const PathClassTexts& TextsOf(PathClass pathClass) {
+    const auto index = static_cast<std::size_t>(pathClass);
+    return index < PathTexts.size() ? PathTexts[index] : PathTexts[0];
+}
+
+} // namespace
+
 std::string PathTypeText(PathClass pathClass) {
-    switch (pathClass) {
-    case PathClass::LineOfSight:
-        return "Free Space Path";
-    case PathClass::SubPathDiffraction:
-        return "Free Space Path with Sub-diffraction";
-    case PathClass::TransHorizon:
-        return "Trans Horizon Path";
-    case PathClass::Failed:
-        break;
-    }
-    return "Problem in 452 Calculation";
+    return TextsOf(pathClass).type;
 }
 
 std::optional<std::string> PathTypeShortText(PathClass pathClass) {
-    switch (pathClass) {
-    case PathClass::LineOfSight:
-        return "Line of Sight";
-    case PathClass::SubPathDiffraction:
-        return "Near Line of Sight";
-    case PathClass::TransHorizon:
-        return "Not Line of Sight";
-    case PathClass::Failed:
-        break;
-    }
-    return std::nullopt;
+    const char* text = TextsOf(pathClass).shortType;
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
 }
 
 std::string GasLossText(double gasLossDb) {

@@ -12,8 +12,7 @@ namespace morrowen {
 namespace {
 
 // The names of the methods for which keep(method) holds, "a, b".
-template <typename Keep>
-std::string MethodNames(Keep keep, const char* separator = ", ") {
+template <typename Keep> std::string MethodNames(Keep keep, const char* separator = ", ") {
     std::string names;
     for (const MethodDescription* method : Methods()) {
         if (keep(*method)) {

@@ -68,11 +68,13 @@ void AddMethodOptions(CLI::App& command, MethodOptions& options, MethodOptionsFo
         return;
     }
     const std::string ends = MethodsNeedingPathEnds() + ": ";
-    command.add_option("--tx-lon", options.txLonText, ends + "transmitter longitude, degrees (needed)")
+    command
+        .add_option("--tx-lon", options.txLonText, ends + "transmitter longitude, degrees (needed)")
         ->type_name("DEG");
     command.add_option("--rx-lat", options.rxLatText, ends + "receiver latitude, degrees (needed)")
         ->type_name("DEG");
-    command.add_option("--rx-lon", options.rxLonText, ends + "receiver longitude, degrees (needed)")
+    command
+        .add_option("--rx-lon", options.rxLonText, ends + "receiver longitude, degrees (needed)")
         ->type_name("DEG");
 }
 

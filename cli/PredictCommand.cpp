@@ -111,8 +111,7 @@ private:
             }
         }
         if (failed) {
-            const std::string where =
-                profileIn_ == "-" ? "standard input" : "'" + profileIn_ + "'";
+            const std::string where = profileIn_ == "-" ? "standard input" : "'" + profileIn_ + "'";
             const std::size_t points = file->distanceKm.size();
             return Fail(ExitFailure,
                         points == 0   ? "no prediction can be made: " + where + " holds no points"

@@ -26,7 +26,7 @@ namespace morrowen {
 // The values given for a method's own inputs, by option name ("delta-n"). An input not
 // given is absent: the method then takes its default (or, where it says so, a map's value).
 struct MethodValues {
-    std::map<std::string, double> numbers;     // Number fields
+    std::map<std::string, double> numbers;    // Number fields
     std::map<std::string, std::string> texts; // Choice fields (the choice's value) and folders
     bool operator==(const MethodValues&) const = default;
 
@@ -52,8 +52,8 @@ struct MethodField {
     // Option, caption, hint and the name used in messages (all kinds); default, limits and
     // decimals (Number).
     InputField input;
-    const char* valueName = "NUMBER"; // the value in the command line's help: "N", "h|v"
-    const char* help = "";            // the command line's help, after "NAME: "
+    const char* valueName = "NUMBER";           // the value in the command line's help: "N", "h|v"
+    const char* help = "";                      // the command line's help, after "NAME: "
     std::span<const MethodChoice> choices = {}; // Choice: the values, the default first
     // Folder: the sentence refusing a folder ("the ITU maps folder 'x' is not a
     // directory"), or empty; null: any folder is taken.
@@ -90,11 +90,11 @@ struct MethodLink {
     double frequencyGHz = 0;
     double txGainDbi = 0;
     double rxGainDbi = 0;
-    double txHeightM = 0; // antenna above the ground of the first point
-    double rxHeightM = 0; // antenna above the ground of the last point
+    double txHeightM = 0;           // antenna above the ground of the first point
+    double rxHeightM = 0;           // antenna above the ground of the last point
     double surfaceRefractivity = 0; // N_o of the common inputs, N-units
     double waterVapourGm3 = 0;
-    itu::GeoPoint tx;                 // the transmitter (its latitude at least)
+    itu::GeoPoint tx;                // the transmitter (its latitude at least)
     std::optional<itu::GeoPoint> rx; // the receiver, when known
     // The length over which a method without a gas loss of its own takes the common one,
     // km (0: none asked for).
@@ -132,14 +132,14 @@ struct MethodResult {
 };
 
 struct MethodDescription {
-    const char* name;        // --method, batch's method column, JSON's "method": "p452-18"
-    const char* title;       // "ITU-R P.452-18"
-    const char* choiceText;  // in the window's method list
-    const char* choiceHint;  // its part of the list's tool tip
-    const char* help;        // its part of --method's help, in brackets after its name
-    const char* detailsKey;  // the key of MethodResult::details in JSON ("" when none)
-    bool namedInOutputs;     // results say which method made them (JSON "method", titles)
-    bool needsPathEnds;      // needs the receiver's coordinates as well as the transmitter's
+    const char* name;       // --method, batch's method column, JSON's "method": "p452-18"
+    const char* title;      // "ITU-R P.452-18"
+    const char* choiceText; // in the window's method list
+    const char* choiceHint; // its part of the list's tool tip
+    const char* help;       // its part of --method's help, in brackets after its name
+    const char* detailsKey; // the key of MethodResult::details in JSON ("" when none)
+    bool namedInOutputs;    // results say which method made them (JSON "method", titles)
+    bool needsPathEnds;     // needs the receiver's coordinates as well as the transmitter's
     std::span<const MethodField> fields;
     std::span<const CommonFieldUse> common;
     MethodResult (*predict)(const MethodRequest& request);

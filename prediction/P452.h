@@ -119,7 +119,6 @@ struct LinkParameters {
     double deltaN = 12;      // refractive index lapse rate of the lowest km, N-units/km, < 157
 };
 
-
 // Prediction over a profile of the user's own: distances from the transmitter (km) and the
 // ground height (m above sea level) at every point, the antennas link.txHeightM and
 // link.rxHeightM above the ground of the end points. Failed when there are fewer than two

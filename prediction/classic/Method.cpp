@@ -19,9 +19,8 @@ MethodResult PredictOverProfile(const MethodRequest& request) {
     link.n0 = in.surfaceRefractivity;
     link.deltaN = DeltaN;
     MethodResult result;
-    result.prediction = PredictTransmissionLoss(request.profile.distanceKm,
-                                                request.profile.groundM, link,
-                                                request.percentages);
+    result.prediction = PredictTransmissionLoss(request.profile.distanceKm, request.profile.groundM,
+                                                link, request.percentages);
     // Oxygen and water vapour over the length asked for.
     result.gasPathKm = in.gasPathKm;
     result.gasLossDb = GasSpecificAttenuation(in.frequencyGHz, in.waterVapourGm3) * in.gasPathKm;

@@ -42,8 +42,8 @@ const MethodField Fields[] = {
      {},
      &itu::CheckRefractivityMaps},
     {MethodFieldKind::Choice,
-     {"POL", "pol", "Polarisation", "Polarisation of both antennas", "polarisation", "", 0, 0, 0,
-      0, false},
+     {"POL", "pol", "Polarisation", "Polarisation of both antennas", "polarisation", "", 0, 0, 0, 0,
+      false},
      "h|v",
      "polarisation, horizontal (default) or vertical",
      Polarisations},
@@ -64,8 +64,8 @@ const MethodField Fields[] = {
 
 // The frequency range of the method (P.452-18 § 1).
 constexpr InputField Frequency = {
-    "FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.1, 50, 3,
-    false};
+    "FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.1, 50,
+    3,      false};
 
 const CommonFieldUse Common[] = {
     {"freq", CommonUse::OwnLimits, &Frequency},
@@ -145,21 +145,19 @@ RecordValue Series(const std::vector<Losses>& losses, double Losses::*member) {
 Record DetailsRecord(const Run& run) {
     const LinkInputs& in = run.link;
     const Refractivity& r = run.refractivity;
-    Record inputs = {
-        {"delta_n", r.deltaN},
-        {"delta_n_source", r.deltaNSource},
-        {"n0", r.n0},
-        {"n0_source", r.n0Source},
-        {"polarisation", in.polarisation == Polarisation::Vertical ? "v" : "h"},
-        {"pressure_hpa", in.pressureHpa},
-        {"temperature_c", in.temperatureC},
-        {"dct_km", in.txCoastDistanceKm},
-        {"dcr_km", in.rxCoastDistanceKm},
-        {"zones", run.zonesSource},
-        {"tx", Record{{"lat", in.tx.latitudeDeg}, {"lon", in.tx.longitudeDeg}}},
-        {"rx", Record{{"lat", in.rx.latitudeDeg}, {"lon", in.rx.longitudeDeg}}}};
-    Record record = {{"inputs", std::move(inputs)},
-                     {"percentages", run.prediction.percentages}};
+    Record inputs = {{"delta_n", r.deltaN},
+                     {"delta_n_source", r.deltaNSource},
+                     {"n0", r.n0},
+                     {"n0_source", r.n0Source},
+                     {"polarisation", in.polarisation == Polarisation::Vertical ? "v" : "h"},
+                     {"pressure_hpa", in.pressureHpa},
+                     {"temperature_c", in.temperatureC},
+                     {"dct_km", in.txCoastDistanceKm},
+                     {"dcr_km", in.rxCoastDistanceKm},
+                     {"zones", run.zonesSource},
+                     {"tx", Record{{"lat", in.tx.latitudeDeg}, {"lon", in.tx.longitudeDeg}}},
+                     {"rx", Record{{"lat", in.rx.latitudeDeg}, {"lon", in.rx.longitudeDeg}}}};
+    Record record = {{"inputs", std::move(inputs)}, {"percentages", run.prediction.percentages}};
     const std::pair<const char*, double Losses::*> terms[] = {
         {"Lbfsg", &Losses::lbfsg}, {"Lb0p", &Losses::lb0p}, {"Lb0b", &Losses::lb0b},
         {"Ldsph", &Losses::ldsph}, {"Ld50", &Losses::ld50}, {"Ldp", &Losses::ldp},
@@ -197,16 +195,15 @@ Run PredictRun(const MethodRequest& request) {
     in.rx = link.rx.value_or(link.tx);
     in.txGainDbi = link.txGainDbi;
     in.rxGainDbi = link.rxGainDbi;
-    in.polarisation = request.values.Text("pol") == "v" ? Polarisation::Vertical
-                                                        : Polarisation::Horizontal;
+    in.polarisation =
+        request.values.Text("pol") == "v" ? Polarisation::Vertical : Polarisation::Horizontal;
     in.pressureHpa = ValueOr(request.values, "pressure");
     in.temperatureC = ValueOr(request.values, "temperature");
     const itu::CoastDistances coast = itu::CoastDistancesOf(profile.distanceKm, profile.zone);
     in.txCoastDistanceKm = coast.txKm;
     in.rxCoastDistanceKm = coast.rxKm;
     const double length = profile.distanceKm.empty() ? 0 : profile.distanceKm.back();
-    run.refractivity =
-        ResolveRefractivity(request.values, itu::PathCentre(in.tx, in.rx, length));
+    run.refractivity = ResolveRefractivity(request.values, itu::PathCentre(in.tx, in.rx, length));
     in.deltaN = run.refractivity.deltaN;
     in.n0 = run.refractivity.n0;
     if (!run.refractivity.error.empty()) {

@@ -1182,8 +1182,7 @@ TEST_F(CalculateTest, MethodChoiceRunsP452_18AndNamesIt) {
     ASSERT_NE(deltaN, nullptr);
     ASSERT_NE(pol, nullptr);
     const std::vector<QWidget*> methodInputs = {deltaN, f.MethodInput("N0_18"),
-                                                f.MethodInput("PRESS"), f.MethodInput("TEMP"),
-                                                pol};
+                                                f.MethodInput("PRESS"), f.MethodInput("TEMP"), pol};
     for (QWidget* w : methodInputs) {
         ASSERT_NE(w, nullptr);
     }

@@ -370,8 +370,7 @@ TEST(PredictionStage, SeriesByClassAndMechanisms) {
         SCOPED_TRACE(std::string(c.pathType) + (c.mechanisms ? " with mechanisms" : ""));
         CalcInputs inputs;
         inputs.showMechanisms = c.mechanisms;
-        const PredictionStage stage =
-            MakePredictionStage(MadePrediction(c.pathClass, 180), inputs);
+        const PredictionStage stage = MakePredictionStage(MadePrediction(c.pathClass, 180), inputs);
         EXPECT_EQ(stage.legendVisible, c.mechanisms);
         for (int s = 0; s < 5; ++s) {
             SCOPED_TRACE(titles[s]);
