@@ -3,10 +3,9 @@
 // reported in input order.
 //
 // The first record is the header: the long option names of `link` (tx, rx, format, freq,
-// tx-gain, rx-gain, tx-mast, rx-mast, n0, wvd, k, imperial, flat-earth, and the method's
-// method, delta-n, itu-maps, pol, pressure, temperature), in any order (a row's method is
-// applied before its other cells); tx
-// and rx are required. Every later record is one link. An empty or missing cell takes the
+// tx-gain, rx-gain, tx-mast, rx-mast, n0, wvd, k, imperial, flat-earth, method, and the
+// inputs of each method's own), in any order (a row's method is applied before its other
+// cells); tx and rx are required. Every later record is one link. An empty or missing cell takes the
 // window's default; imperial and flat-earth take 0, 1, true or false. Rows are numbered
 // from 1 in the order of the file, skipped lines not counted; a message about a record
 // names the line it starts on.

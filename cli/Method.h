@@ -10,12 +10,12 @@
 
 namespace morrowen {
 
-// True when name is "method" or an input of a method's own ("delta-n", "pol", ...).
+// True when name is "method" or an input of a method's own (a field of its description).
 bool IsMethodInputName(const std::string& name);
 
 // Sets the method input `name` from text: the sentence of a refusal, or empty. An input of
-// another method than the one set is refused ("--delta-n is an input of --method p452-18
-// only"), so the method is set first.
+// another method than the one set is refused ("--NAME is an input of --method METHOD only"),
+// so the method is set first.
 std::string SetMethodInput(CalcInputs& inputs, const std::string& name, const std::string& text);
 
 // A numeric field of the common table set from text as the method takes it: with the

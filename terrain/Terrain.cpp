@@ -223,7 +223,7 @@ double TileResolutionM(const LoadedTile& tile) {
     }
     const double top = header.uly.value_or(0);
     const double middle = top - ydim * header.rows.value_or(0) / 2;
-    const double cosLat = std::cos(std::clamp(middle, -90.0, 90.0) * (3.141592653589793 / 180));
+    const double cosLat = std::cos(std::clamp(middle, -90.0, 90.0) * (std::numbers::pi / 180));
     return std::sqrt(xdim * ydim * std::max(cosLat, 0.0)) * 111320.0;
 }
 
