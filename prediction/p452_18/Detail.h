@@ -16,6 +16,20 @@ namespace morrowen::p452_18::detail {
 // ---------------------------------------------------------------------------------------
 // Constants of the Recommendation.
 
+// The ranges of the inputs that a user gives (Inputs.cpp checks them, Method.cpp shows them as
+// the fields' limits): the frequency range of P.452-18 § 1, and physical bounds for the
+// rest (ΔN such that 1 <= k50 <= 157/7).
+inline constexpr double MinFrequencyGHz = 0.1;
+inline constexpr double MaxFrequencyGHz = 50.0;
+inline constexpr double MinDeltaN = 0.0;
+inline constexpr double MaxDeltaN = 150.0;
+inline constexpr double MinN0 = 200.0;
+inline constexpr double MaxN0 = 500.0;
+inline constexpr double MinPressureHpa = 100.0;
+inline constexpr double MaxPressureHpa = 1100.0;
+inline constexpr double MinTemperatureC = -100.0;
+inline constexpr double MaxTemperatureC = 60.0;
+
 // Free-space loss at 1 GHz and 1 km, dB (eq. (8)).
 inline constexpr double FreeSpaceLossConstantDb = 92.4;
 // Water vapour density of the troposcatter gaseous attenuation, g/m3 (§ 4.3).

@@ -12,8 +12,6 @@ namespace morrowen::p452_18::detail {
 
 namespace {
 
-constexpr double MinFrequencyGHz = 0.1;
-constexpr double MaxFrequencyGHz = 50.0;
 constexpr double MaxAntennaHeightM = 10000.0;
 constexpr std::size_t MinProfilePoints = 3; // the diffraction needs a point between the ends
 constexpr std::size_t MaxProfilePoints = 1000000;
@@ -23,14 +21,6 @@ constexpr double MaxTerrainM = 10000.0;
 constexpr double MaxClutterM = 1000.0;
 constexpr double MinGainDbi = -50.0;
 constexpr double MaxGainDbi = 100.0;
-constexpr double MinDeltaN = 0.0;
-constexpr double MaxDeltaN = 150.0;
-constexpr double MinN0 = 200.0;
-constexpr double MaxN0 = 500.0;
-constexpr double MinPressureHpa = 100.0;
-constexpr double MaxPressureHpa = 1100.0;
-constexpr double MinTemperatureC = -100.0;
-constexpr double MaxTemperatureC = 60.0;
 constexpr double MaxCoastKm = 100000.0;
 constexpr double MaxLatitudeDeg = 90.0;
 constexpr double MaxLongitudeDeg = 360.0;

@@ -23,13 +23,14 @@ const MethodField Fields[] = {
     {MethodFieldKind::Number,
      {"DELTA_N", "delta-n", "\xCE\x94N (N-units/km)",
       "Average radio-refractive index lapse-rate through the lowest 1 km of the atmosphere",
-      "refractivity lapse rate \xCE\x94N", "N-units/km", DefaultDeltaN, 0, 150, 3, false},
+      "refractivity lapse rate \xCE\x94N", "N-units/km", DefaultDeltaN, detail::MinDeltaN,
+      detail::MaxDeltaN, 3, false},
      "N",
      "refractivity lapse rate, N-units/km, 0 to 150 (default: from --itu-maps at the path "
      "centre, else 45)"},
     {MethodFieldKind::Number,
      {"N0_18", "n0", "N0 (N-units)", "Sea-level surface refractivity", "surface refractivity N0",
-      "N-units", DefaultN0, 200, 500, 3, false},
+      "N-units", DefaultN0, detail::MinN0, detail::MaxN0, 3, false},
      "N",
      "sea-level surface refractivity, N-units, 200 to 500 (default: from --itu-maps at the path "
      "centre, else 325)"},
@@ -49,23 +50,24 @@ const MethodField Fields[] = {
      Polarisations},
     {MethodFieldKind::Number,
      {"PRESS", "pressure", "Pressure (hPa)", "Dry-air pressure, for the gaseous attenuation",
-      "pressure", "hPa", 1013.25, 100, 1100, 4, false},
+      "pressure", "hPa", 1013.25, detail::MinPressureHpa, detail::MaxPressureHpa, 4, false},
      "HPA",
      "dry-air pressure, hPa, 100 to 1100 (default 1013.25)"},
     {MethodFieldKind::Number,
      {"TEMP", "temperature",
       "Temperature (\xC2\xB0"
       "C)",
-      "Air temperature, for the gaseous attenuation", "temperature", "deg C", 15, -100, 60, 1,
-      false},
+      "Air temperature, for the gaseous attenuation", "temperature", "deg C", 15,
+      detail::MinTemperatureC, detail::MaxTemperatureC, 1, false},
      "DEG_C",
      "air temperature, deg C, -100 to 60 (default 15)"},
 };
 
 // The frequency range of the method (P.452-18 § 1).
 constexpr InputField Frequency = {
-    "FREQ", "freq", "Frequency (GHz)", "Frequency in GHz", "frequency", "GHz", 1.2968, 0.1, 50,
-    3,      false};
+    "FREQ", "freq", "Frequency (GHz)",       "Frequency in GHz",      "frequency",
+    "GHz",  1.2968, detail::MinFrequencyGHz, detail::MaxFrequencyGHz, 3,
+    false};
 
 const CommonFieldUse Common[] = {
     {"freq", CommonUse::OwnLimits, &Frequency},
