@@ -4,7 +4,7 @@
 // and then costs little per percentage; P452_18OverOld reports its time over the old one's,
 // measured in one loop so that both see the same conditions (target: at most 3).
 
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 #include "prediction/p452_18/P452_18.h"
 
 #include <benchmark/benchmark.h>

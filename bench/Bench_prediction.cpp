@@ -3,8 +3,8 @@
 // needs two three-edge losses (k = 3 and k50) for all percentages together, so it should
 // cost a small multiple of one DeygoutLoss; PredictionOverDeygout reports that multiple.
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <benchmark/benchmark.h>
 

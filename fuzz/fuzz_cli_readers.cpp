@@ -14,7 +14,7 @@
 #include "cli/Json.h"
 #include "cli/Link.h"
 #include "cli/Output.h"
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // The common shape of a prediction, whatever method made it: the class of the path, the
 // record of the path analysis, and the total and four mechanism losses per time percentage
 // that the window's chart and table and the command line show (prediction/Method.h). The
-// older method of prediction/P452.h makes it directly; the others shape theirs into it.
+// older method of prediction/classic/P452.h makes it directly; the others shape theirs into it.
 
 #include <array>
 #include <cstddef>

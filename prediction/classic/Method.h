@@ -1,9 +1,9 @@
 #pragma once
-// The older edition of Recommendation ITU-R P.452 (prediction/P452.h) as a prediction method
-// of the run (prediction/Method.h): the default, with the common inputs only.
+// The older edition of Recommendation ITU-R P.452 (prediction/classic/P452.h) as a prediction
+// method of the run (prediction/Method.h): the default, with the common inputs only.
 
 #include "prediction/Method.h"
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 
 namespace morrowen::classic {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Constants shared by the ITU-R terrestrial prediction methods (P.452-18, and P.1812 and
-// P.2001, which use the same figures). The older P.452 method of prediction/P452.h uses
+// P.2001, which use the same figures). The older P.452 method of prediction/classic/P452.h uses
 // the mean earth radius and the knife-edge threshold from here too.
 
 #include <numbers>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The equations of ducting and layer reflection that the P.452 editions share (P.452-18
-// § 4.4 eqs. (47), (49), (53) to (56); the older method of prediction/P452.h has the same
+// § 4.4 eqs. (47), (49), (53) to (56); the older method of prediction/classic/P452.h has the same
 // ones, and P.1812 the same model). The site shielding, the angular distance and the path
 // geometry correction mu2 stay with each method: the older edition writes them with other
 // units or another order of operations. Distances km, heights m, losses dB, time

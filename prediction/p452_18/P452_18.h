@@ -1,7 +1,7 @@
 #pragma once
 
 // Clear-air basic transmission loss after Recommendation ITU-R P.452-18 (10/2023), the
-// current edition, beside the older method of prediction/P452.h (which stays the default).
+// current edition, beside the older method of prediction/classic/P452.h (which stays the default).
 // Section and equation numbers in the sources of this folder are those of P.452-18; the
 // gaseous attenuation follows Annex 1 of Recommendation ITU-R P.676 (P.676-13), to which
 // P.452-18 refers, and the path centre the great-circle formulas of Recommendation ITU-R

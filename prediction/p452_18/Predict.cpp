@@ -2,7 +2,7 @@
 // analyses the path and computes every percentage-independent term once, then the losses of
 // each time percentage from those terms.
 
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 #include "prediction/itu/DeltaBullington.h"
 #include "prediction/itu/EffectiveEarth.h"
 #include "prediction/itu/GaseousAttenuation.h"

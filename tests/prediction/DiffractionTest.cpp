@@ -1,4 +1,4 @@
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 
 #include "Profiles.h"
 

@@ -6,7 +6,7 @@
 #include "tests/common/TileFixture.h"
 
 #include "geo/Locator.h"
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainStore.h"
 

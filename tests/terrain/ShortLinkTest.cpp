@@ -5,7 +5,7 @@
 
 #include "geo/Locator.h"
 #include "geo/Path.h"
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 #include "terrain/Terrain.h"
 
 #include <gtest/gtest.h>

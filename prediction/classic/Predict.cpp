@@ -3,10 +3,10 @@
 // and combines them into the basic transmission loss not exceeded for that percentage.
 // The overall prediction of P.452 in its 1990s form: the path class picks the mechanisms
 // and a trans-horizon path takes their power sum, with no blending between classes.
-// (Edition and citations: prediction/README.md.)
+// (Edition and citations: prediction/classic/README.md.)
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Line-of-sight propagation, P.452 §4.1: free-space loss, gaseous absorption and the
-// multipath and focusing term. (Edition and citations: prediction/README.md.)
+// multipath and focusing term. (Edition and citations: prediction/classic/README.md.)
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // Recommendation ITU-R P.452: path analysis, line of sight with multipath and focusing,
 // three-edge diffraction, troposcatter, ducting and layer reflection, combined per time
 // percentage. The method follows the Recommendation as it stood in the 1990s; its edition,
-// limits and a map of files to sections are in prediction/README.md.
+// limits and a map of files to sections are in prediction/classic/README.md.
 //
 // Units: distances km, heights m above sea level, angles rad, frequency GHz, losses dB,
 // time percentages %. The routines take the inputs as valid (0 < p <= 50, f > 0, a profile

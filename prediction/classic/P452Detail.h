@@ -5,7 +5,7 @@
 // not. The public loss functions are the two parts called in a row, and the driver calls
 // the first part once per prediction, so both give bit-identical results.
 
-#include "prediction/P452.h"
+#include "prediction/classic/P452.h"
 #include "prediction/itu/Constants.h"
 #include "prediction/itu/Ducting.h"
 #include "prediction/itu/EffectiveEarth.h"
@@ -17,7 +17,7 @@ namespace morrowen {
 
 namespace p452 {
 
-// The method's edition and the way the code cites it: prediction/README.md.
+// The method's edition and the way the code cites it: prediction/classic/README.md.
 
 // Mean earth radius of the prediction, km: ae = 6371 k, P.452 eqs. (6a), (6b), the one of
 // the ITU methods. (The path geometry uses its own radius.)

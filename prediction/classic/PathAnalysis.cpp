@@ -1,10 +1,10 @@
 // Path-profile analysis: the smooth-earth surface, the radio-climatic sections, beta0, the
 // horizons, the angular distance, the coast distances, the roughness, and the class of the
 // path. P.452 eqs. (2) to (4) for beta0 and the path-profile analysis of Attachment 2 to
-// Annex 1 ("Att. 2"). (Edition and citations: prediction/README.md.)
+// Annex 1 ("Att. 2"). (Edition and citations: prediction/classic/README.md.)
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 #include "prediction/itu/Beta0.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 // Tropospheric scatter: the loss of a trans-horizon path by scattering from the turbulence
 // in the common volume of the two antenna beams. P.452 §4.3, eq. (45). (Edition and
-// citations: prediction/README.md.)
+// citations: prediction/classic/README.md.)
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 // for the median earth-radius factor and for the factor of anomalous refraction, joined by
 // an interpolation on the inverse cumulative normal distribution. P.452 §4.2 in its 1990s
 // form (the Deygout construction limited to three edges); current editions replace it by
-// the delta-Bullington method. (Edition and citations: prediction/README.md.)
+// the delta-Bullington method. (Edition and citations: prediction/classic/README.md.)
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <cmath>
 

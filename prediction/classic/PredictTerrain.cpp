@@ -1,7 +1,7 @@
 // The driver over a built path profile: adapts the profile's arrays to the plain form.
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 #include "terrain/Terrain.h"
 
 #include <iterator>

@@ -3,12 +3,12 @@
 // the angular distance, and gaseous absorption. P.452 §4.4, eqs. (46) to (56). Angles are in
 // rad here where the Recommendation has mrad, so its 0.361 and 0.264 of eq. (48) appear as
 // 361 and 264 and its 0.1 mrad/km as 0.0001 rad/km. (Edition and citations:
-// prediction/README.md.) The equations this edition shares with P.452-18 are in
+// prediction/classic/README.md.) The equations this edition shares with P.452-18 are in
 // prediction/itu/Ducting.h; the site shielding, the angular distance and mu2 are written
 // here in this method's own units and order.
 
-#include "prediction/P452.h"
-#include "prediction/P452Detail.h"
+#include "prediction/classic/P452.h"
+#include "prediction/classic/P452Detail.h"
 
 #include <cmath>
 
