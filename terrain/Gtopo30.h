@@ -40,7 +40,7 @@ public:
     explicit CGTOPO30(const morrowen::TerrainView& view);
     // directory: where the tile files lie; "." is the current working directory. The same as
     // CGTOPO30(TerrainStore::Process().Refresh(directory)).
-    explicit CGTOPO30(const std::string& directory = ".");
+    explicit CGTOPO30(const std::string& directory);
     CGTOPO30(const CGTOPO30&) = delete;
     CGTOPO30& operator=(const CGTOPO30&) = delete;
     virtual ~CGTOPO30();

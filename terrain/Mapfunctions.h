@@ -92,6 +92,6 @@ TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, i
                            int height, const morrowen::TerrainView& terrain);
 // The same over the tiles in directory, refreshed now.
 TerrainMap BuildTerrainMap(double latA, double lonA, double latB, double lonB, int width,
-                           int height, const std::string& directory = ".");
+                           int height, const std::string& directory);
 
 } // namespace morrowen

@@ -63,7 +63,7 @@ public:
     // directory: where the terrain tiles lie ("." the working directory); the same as the
     // constructor above with TerrainStore::Process().Refresh(directory).
     CTerrain(const CLocator& tx, const CLocator& rx, double kFactor, double frequencyGHz,
-             int txMast, int rxMast, const std::string& directory = ".");
+             int txMast, int rxMast, const std::string& directory);
     CTerrain(const CTerrain&) = delete;
     CTerrain& operator=(const CTerrain&) = delete;
     virtual ~CTerrain();
