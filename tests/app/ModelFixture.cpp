@@ -19,12 +19,12 @@ bool CanWriteModel() {
 
 bool WriteModel(const QString& path) {
 #ifdef MORROWEN_TEST_GDAL
-    morrowen::test::RasterSpec spec;
-    spec.cols = 125;
-    spec.rows = 300;
-    spec.gt = {-2.5, 0.01, 0, 54.0, 0, -0.01};
-    spec.height = [](int, int) { return 500.0; };
-    morrowen::test::WriteRaster(spec, QFile::encodeName(path).toStdString());
+    morrowen::test::RasterSpec raster;
+    raster.cols = 125;
+    raster.rows = 300;
+    raster.gt = {-2.5, 0.01, 0, 54.0, 0, -0.01};
+    raster.height = [](int, int) { return 500.0; };
+    morrowen::test::WriteRaster(raster, QFile::encodeName(path).toStdString());
     return QFileInfo(path).isFile();
 #else
     (void)path;
