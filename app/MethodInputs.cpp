@@ -119,10 +119,9 @@ void TMainForm::MethodChange() {
 
 void TMainForm::ReadMethodInputs(CalcInputs& inputs) const {
     const MethodDescription& chosen = ChosenMethod();
-    if (&chosen == &DefaultMethod()) {
-        return; // the record as it always was
+    if (&chosen != &DefaultMethod()) {
+        inputs.method = chosen.name; // the default's record stays as it always was
     }
-    inputs.method = chosen.name;
     for (const MethodInputField& input : methodInputs_) {
         if (input.method != &chosen) {
             continue;

@@ -140,8 +140,10 @@ std::string SetNumericForMethod(CalcInputs& inputs, const NumericField& field,
     case CommonUse::OwnLimits:
         return SetChecked(*use->limits, text, inputs.*field.member);
     case CommonUse::OwnField:
-        return SetField(*method, inputs.methodValues, *FindMethodField(*method, field.option),
-                        text);
+        if (const MethodField* own = FindMethodField(*method, field.option)) {
+            return SetField(*method, inputs.methodValues, *own, text);
+        }
+        return SetNumericInput(inputs, field, text); // a description without the field
     case CommonUse::Refused:
         break;
     }
