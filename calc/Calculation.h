@@ -225,6 +225,7 @@ struct MapStage {
 // for a tile header with a bad number.
 MapStage MakeMapStage(const CLocator& start, const CLocator& end, int width, int height,
                       bool metric, const morrowen::TerrainView& terrain);
+
 // A height of the map's key in the display units: "636 m", or "2087 ft" (rounded).
 std::string MapHeightText(int heightM, bool metric);
 
