@@ -8,6 +8,7 @@
 #include <gdal_utils.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -123,7 +124,8 @@ std::array<double, 6> NodeGrid(double lat0, double lon0, double cellDeg) {
     return {lon0 - cellDeg / 2, cellDeg, 0, lat0 + cellDeg / 2, 0, -cellDeg};
 }
 
-std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input) {
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input,
+                       const std::vector<int>& also) {
     std::vector<std::string> args = arguments;
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -169,7 +171,10 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bool accepted = WIFEXITED(status) &&
+                          (WEXITSTATUS(status) == 0 ||
+                           std::find(also.begin(), also.end(), WEXITSTATUS(status)) != also.end());
+    if (!accepted) {
         ADD_FAILURE() << program << " failed on " << arguments.back();
         return {};
     }
@@ -190,8 +195,11 @@ LocationInfo(const std::string& file, const std::vector<LatLon>& points, Locatio
         }
     }
     const std::string program = MORROWEN_GDALLOCATIONINFO;
-    const std::string output = RunProgram(
-        {program, "-valonly", axes == LocationAxes::Wgs84 ? "-wgs84" : "-geoloc", file}, input);
+    // GDAL 3.10 exits with 1 when a point lies off the raster, after printing an empty line
+    // for it as GDAL 3.6 does (which exits with 0); the count of lines below checks the rest.
+    const std::string output =
+        RunProgram({program, "-valonly", axes == LocationAxes::Wgs84 ? "-wgs84" : "-geoloc", file},
+                   input, {1});
     // One line a point: a value ("nan" for NaN), or an empty line for a point off the raster.
     std::istringstream lines(output);
     std::string line;

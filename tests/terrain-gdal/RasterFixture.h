@@ -57,8 +57,10 @@ std::array<double, 6> NodeGrid(double lat0, double lon0, double cellDeg);
 
 // Runs program (arguments[0], a path) with arguments, its standard input read from the file
 // input (none: empty): what it printed on standard output. Fails the test, giving empty, when
-// it cannot run or does not exit with 0.
-std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input = {});
+// it cannot run or exits with neither 0 nor one of the statuses in also (a program that says
+// by its status that some of its answers are empty, having printed them all).
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& input = {},
+                       const std::vector<int>& also = {});
 
 // Runs gdallocationinfo -valonly once on file for all the points (latitude, longitude pairs,
 // fed on its standard input): the value it printed for each, or nothing where it printed none
