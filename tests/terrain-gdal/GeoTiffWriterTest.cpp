@@ -197,7 +197,12 @@ TEST(WriteGeoTiff, NoDataAndNanCellsReadBackAsTheNoDataValue) {
             EXPECT_EQ(*got[valued[i]], values[i]);
         }
         for (const std::size_t i : {1u, 2u}) {
-            ASSERT_TRUE(got[i].has_value());
+            // A no-data cell: GDAL up to 3.9 prints the no-data value, 3.10 an empty line
+            // (for a number; NaN it prints as such).
+            if (!got[i].has_value()) {
+                EXPECT_FALSE(std::isnan(c.noData));
+                continue;
+            }
             if (std::isnan(c.noData)) {
                 EXPECT_TRUE(std::isnan(*got[i])) << *got[i];
             } else {
