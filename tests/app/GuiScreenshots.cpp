@@ -16,6 +16,7 @@
 #include "Numedit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,5 +124,10 @@ int main(int argc, char** argv) {
     link("10N 179.5E", "10N 179.5W");
     form.PageControl->setCurrentIndex(0);
     Save(&form, out + "/13-across-180-input.png");
+    // The default example with the second method of the list, its own inputs enabled.
+    form.Method->setCurrentIndex(1);
+    link("53.0 N 2.2 W", "51.5N 1.2 W");
+    SavePages(form, out + "/14-second-method-");
+    form.Method->setCurrentIndex(0);
     return 0;
 }
