@@ -120,10 +120,16 @@ std::string PercentageList() {
     return text;
 }
 
-// The loss at percentage `index` of a prediction stage, NaN when it gave none.
-double LossOf(const PredictionStage& stage, std::size_t index) {
-    const Prediction& p = stage.prediction;
-    if (p.pathClass == PathClass::Failed || !stage.refusal.empty() || index >= p.total.size()) {
+// The loss at percentage `index` of a method's prediction, as a link's prediction stage
+// takes it (MakePredictionStage): NaN when the method refused, failed or gave a prediction
+// short of any column.
+double LossOf(const MethodResult& result, std::size_t index) {
+    const Prediction& p = result.prediction;
+    const std::size_t count = p.percentages.size();
+    const bool filled = p.pathClass != PathClass::Failed && count > 0 && p.total.size() == count &&
+                        p.lineOfSight.size() == count && p.diffraction.size() == count &&
+                        p.troposcatter.size() == count && p.ducting.size() == count;
+    if (!filled || !result.refusal.empty() || index >= count) {
         return Nan;
     }
     return p.total[index];
@@ -132,11 +138,20 @@ double LossOf(const PredictionStage& stage, std::size_t index) {
 // What every worker shares.
 struct Shared {
     Shared(const CoverageRequest& request, const CalcInputs& inputs, std::size_t percentIndex)
-        : request(request), inputs(inputs), percentIndex(percentIndex),
+        : request(request), inputs(inputs), percentIndex(percentIndex), method(*MethodOf(inputs)),
+          percentages(PredictionPercentages(inputs)),
           tx(MakeStartLocation(request.inputs)), txPoint{tx.GetLatitude(), tx.GetLongitude()} {}
     const CoverageRequest& request;
     const CalcInputs& inputs; // with the percentages set
     std::size_t percentIndex = 0;
+    const MethodDescription& method;
+    const std::vector<double> percentages; // the method is given
+    // The loss of the method over along, as a link's prediction stage gives it.
+    double Predict(const MethodProfile& along, const MethodLink& link) const {
+        MethodRequest asked{along, link, inputs.methodValues, percentages};
+        asked.lossesOnly = true;
+        return LossOf(method.predict(asked), percentIndex);
+    }
     CLocator tx;
     itu::GeoPoint txPoint{};
     std::vector<int> bySource;
@@ -195,8 +210,7 @@ double LinkLoss(Shared& shared, const CLocator& rx, bool countSources) {
         inputs, shared.txPoint, itu::GeoPoint{rx.GetLatitude(), rx.GetLongitude()}, pathKm);
     MethodProfile along = MethodProfileOf(terrain, inputs);
     along.seaDistanceKm = [&terrain, &view] { return SeaDistancesOf(terrain, view); };
-    CalcParts parts{false, false, false};
-    return LossOf(PredictStage(along, link, inputs, parts), shared.percentIndex);
+    return shared.Predict(along, link);
 }
 
 enum class NoHeight { None, Sea, Missing };
@@ -271,6 +285,8 @@ void RunRay(Shared& shared, const RayPlan& plan, int j, std::vector<float>& loss
     }
     shared.AddSources(bySource);
 
+    SeaDistanceReader seaReader(view);
+    std::vector<double> raySea; // of the ray's samples, when the method asks
     MethodProfile along;
     for (int k = 1; k <= K; ++k) {
         const auto r = static_cast<std::size_t>(k);
@@ -308,23 +324,29 @@ void RunRay(Shared& shared, const RayPlan& plan, int j, std::vector<float>& loss
             along.groundM[m - 1] = static_cast<double>((rxMast + height[r]) - rxMast);
             along.sea[m - 1] = sea[r];
             // The sea distances at the link's points: its ends on its own bearing, the ray's
-            // samples between.
+            // samples between (each sample's found once for the ray).
             along.seaDistanceKm = [&, m, pathKm] {
-                const PathSampler own(path, tx);
-                std::vector<double> la(m);
-                std::vector<double> lo(m);
-                own.PointAlongPath(0, la[0], lo[0]);
-                for (std::size_t i = 1; i + 1 < m; ++i) {
-                    la[i] = lat[i];
-                    lo[i] = lon[i];
+                if (raySea.empty()) {
+                    raySea.assign(n, 0.0);
+                    for (std::size_t i = 1; i < n; ++i) {
+                        raySea[i] = sea[i] != 0 ? 0 : seaReader.At(lat[i], lon[i]);
+                    }
                 }
-                own.PointAlongPath(pathKm, la[m - 1], lo[m - 1]);
-                return SeaDistancesAt(std::move(la), std::move(lo), along.sea, view);
+                const PathSampler own(path, tx);
+                std::vector<double> km(m);
+                double la = 0;
+                double lo = 0;
+                own.PointAlongPath(0, la, lo);
+                km[0] = along.sea[0] != 0 ? 0 : seaReader.At(la, lo);
+                std::copy(raySea.begin() + 1, raySea.begin() + static_cast<std::ptrdiff_t>(m - 1),
+                          km.begin() + 1);
+                own.PointAlongPath(pathKm, la, lo);
+                km[m - 1] = along.sea[m - 1] != 0 ? 0 : seaReader.At(la, lo);
+                return km;
             };
             const MethodLink link =
                 MakeMethodLink(inputs, shared.txPoint, itu::GeoPoint{lat[r], lon[r]}, pathKm);
-            loss = LossOf(PredictStage(along, link, inputs, CalcParts{false, false, false}),
-                          shared.percentIndex);
+            loss = shared.Predict(along, link);
         }
         losses[r - 1] = static_cast<float>(loss);
         if (keep != nullptr) {
@@ -341,6 +363,22 @@ double CellAreaKm2(const GeoGrid& grid, int row) {
     const double width = Radians(south.lon - north.lon);
     return EarthRadiusKm * EarthRadiusKm * width *
            std::fabs(std::sin(Radians(north.lat)) - std::sin(Radians(south.lat)));
+}
+
+// The counts of cells in the disc by row into result: their number, and their area added
+// cell by cell in row-major order.
+void AddDiscCells(const GeoGrid& grid, const std::vector<std::size_t>& inDisc,
+                  CoverageResult& result) {
+    for (std::size_t r = 0; r < inDisc.size(); ++r) {
+        if (inDisc[r] == 0) {
+            continue;
+        }
+        const double area = CellAreaKm2(grid, static_cast<int>(r));
+        result.cellsInDisc += inDisc[r];
+        for (std::size_t i = 0; i < inDisc[r]; ++i) {
+            result.discAreaKm2 += area;
+        }
+    }
 }
 
 int ShardStart(int items, int shard, int shards) {
@@ -465,18 +503,24 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
                     shared.Done(total);
                 },
                 options);
-            for (int r = result.shardFirst; r < result.shardEnd && complete; ++r) {
-                for (int c = 0; c < cols; ++c) {
-                    CLocator point;
-                    double km = 0;
-                    double bearing = 0;
-                    cellPath(r, c, point, km, bearing);
-                    if (km <= request.radiusKm) {
-                        ++result.cellsInDisc;
-                        result.discAreaKm2 += CellAreaKm2(grid, r);
-                    }
-                }
-            }
+            // The cells in the disc, counted on the workers by row, added in row order.
+            std::vector<std::size_t> inDisc(static_cast<std::size_t>(rows), 0);
+            complete = complete && ForEachIndex(
+                                       total,
+                                       [&](std::size_t item) {
+                                           const int r = result.shardFirst + static_cast<int>(item);
+                                           for (int c = 0; c < cols; ++c) {
+                                               CLocator point;
+                                               double km = 0;
+                                               double bearing = 0;
+                                               cellPath(r, c, point, km, bearing);
+                                               if (km <= request.radiusKm) {
+                                                   ++inDisc[static_cast<std::size_t>(r)];
+                                               }
+                                           }
+                                       },
+                                       options);
+            AddDiscCells(grid, inDisc, result);
         } else {
             RayPlan plan;
             const ProfileSpacing& spacing = request.inputs.spacing;
@@ -522,30 +566,38 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
                 },
                 options);
             // Each cell within the radius whose nearest ray is the shard's: the ray point
-            // nearest by bearing and distance.
+            // nearest by bearing and distance; the rows on the workers, each row's cells in
+            // the disc counted and their area added in row order afterwards (as one pass).
             const double step = 360.0 / plan.rays;
-            for (int r = 0; r < rows && complete; ++r) {
-                for (int c = 0; c < cols; ++c) {
-                    CLocator point;
-                    double km = 0;
-                    double bearing = 0;
-                    cellPath(r, c, point, km, bearing);
-                    if (!(km <= request.radiusKm)) {
-                        continue;
-                    }
-                    long j = std::lround(bearing / step) % plan.rays;
-                    j = j < 0 ? j + plan.rays : j;
-                    if (j < result.shardFirst || j >= result.shardEnd) {
-                        continue;
-                    }
-                    ++result.cellsInDisc;
-                    result.discAreaKm2 += CellAreaKm2(grid, r);
-                    const long k =
-                        std::clamp(std::lround(km / plan.spacingKm), 1L, long{plan.points});
-                    grid.Set(r, c,
-                             losses[static_cast<std::size_t>(j)][static_cast<std::size_t>(k - 1)]);
-                }
-            }
+            std::vector<std::size_t> inDisc(static_cast<std::size_t>(rows), 0);
+            complete = complete && ForEachIndex(
+                                       static_cast<std::size_t>(rows),
+                                       [&](std::size_t row) {
+                                           const int r = static_cast<int>(row);
+                                           for (int c = 0; c < cols; ++c) {
+                                               CLocator point;
+                                               double km = 0;
+                                               double bearing = 0;
+                                               cellPath(r, c, point, km, bearing);
+                                               if (!(km <= request.radiusKm)) {
+                                                   continue;
+                                               }
+                                               long j = std::lround(bearing / step) % plan.rays;
+                                               j = j < 0 ? j + plan.rays : j;
+                                               if (j < result.shardFirst || j >= result.shardEnd) {
+                                                   continue;
+                                               }
+                                               ++inDisc[row];
+                                               const long k =
+                                                   std::clamp(std::lround(km / plan.spacingKm), 1L,
+                                                              long{plan.points});
+                                               grid.Set(r, c,
+                                                        losses[static_cast<std::size_t>(j)]
+                                                              [static_cast<std::size_t>(k - 1)]);
+                                           }
+                                       },
+                                       options);
+            AddDiscCells(grid, inDisc, result);
         }
     } catch (const std::exception& error) {
         result.end = CoverageEnd::Failed;

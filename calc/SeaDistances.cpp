@@ -17,17 +17,8 @@
 
 namespace morrowen {
 
-namespace {
-
-constexpr double KmPerDegree = 6371.0 * std::numbers::pi / 180.0;
-constexpr double DegToRad = std::numbers::pi / 180.0;
-constexpr double Infinity = std::numeric_limits<double>::infinity();
-// Blocks kept before the cache starts again (each about 45 KiB at 53 degrees): a regional
-// batch uses a few; memory stays within about 3 MiB whatever the batch covers.
-constexpr std::size_t MaxCachedBlocks = 64;
-
 // The distances of a grid of cells, the grid as itu::SeaGrid places it.
-struct DistanceGrid {
+struct SeaDistanceGrid {
     double northDeg = 0;
     double westDeg = 0;
     double latStepDeg = 0;
@@ -41,18 +32,27 @@ struct DistanceGrid {
         const auto r = static_cast<long>(std::lround((northDeg - lat) / latStepDeg));
         const auto c = static_cast<long>(std::lround((lon - westDeg) / lonStepDeg));
         if (r < 0 || r >= rows || c < 0 || c >= cols) {
-            return Infinity;
+            return std::numeric_limits<double>::infinity();
         }
         return km[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
                   static_cast<std::size_t>(c)];
     }
 };
 
+namespace {
+
+constexpr double KmPerDegree = 6371.0 * std::numbers::pi / 180.0;
+constexpr double DegToRad = std::numbers::pi / 180.0;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+// Blocks kept before the cache starts again (each about 45 KiB at 53 degrees): a regional
+// batch uses a few; memory stays within about 3 MiB whatever the batch covers.
+constexpr std::size_t MaxCachedBlocks = 64;
+
 // The sea mask of view from north to south and west to east, in cells of SeaGridCellKm
 // (longitude cells as wide at the narrowest latitude), and its distances; then the part
 // inside the margin kept.
-DistanceGrid Transform(const TerrainView& view, double north, double south, double west,
-                       double east, double marginKm) {
+SeaDistanceGrid Transform(const TerrainView& view, double north, double south, double west,
+                          double east, double marginKm) {
     const double top = std::min(north + marginKm / KmPerDegree, 90.0);
     const double bottom = std::max(south - marginKm / KmPerDegree, -90.0);
     const double narrowest =
@@ -78,7 +78,7 @@ DistanceGrid Transform(const TerrainView& view, double north, double south, doub
         }
     }
     const std::vector<double> km = itu::SeaDistanceTransform(grid);
-    DistanceGrid out;
+    SeaDistanceGrid out;
     out.northDeg = grid.northDeg;
     out.westDeg = grid.westDeg;
     out.latStepDeg = grid.latStepDeg;
@@ -89,18 +89,35 @@ DistanceGrid Transform(const TerrainView& view, double north, double south, doub
     return out;
 }
 
-// The blocks made over the tiles of a view, by the loads of its tiles and the block's
-// south-west corner in whole degrees.
-struct BlockCache {
-    std::mutex mutex;
-    std::map<std::tuple<std::vector<std::uint64_t>, int, int>, std::shared_ptr<const DistanceGrid>>
-        blocks;
+// The blocks made over a view, by what serves its heights (the loads of its tiles and, with
+// elevation models, the source itself, held weakly: a block of a source that is gone is
+// never served again: the cache's weak reference keeps its control block, so no other source
+// takes its place in the order) and the block's south-west corner in whole degrees.
+struct BlockKey {
+    std::vector<std::uint64_t> loads;
+    std::weak_ptr<const ElevationSource> models;
+    int south = 0;
+    int west = 0;
 };
 
-std::shared_ptr<const DistanceGrid>
-Block(const TerrainView& view, const std::vector<std::uint64_t>& loads, int south, int west) {
+bool Before(const BlockKey& a, const BlockKey& b) {
+    if (a.loads != b.loads) {
+        return a.loads < b.loads;
+    }
+    const std::owner_less<std::weak_ptr<const ElevationSource>> owner;
+    if (owner(a.models, b.models) || owner(b.models, a.models)) {
+        return owner(a.models, b.models);
+    }
+    return std::tie(a.south, a.west) < std::tie(b.south, b.west);
+}
+
+struct BlockCache {
+    std::mutex mutex;
+    std::map<BlockKey, std::shared_ptr<const SeaDistanceGrid>, decltype(&Before)> blocks{&Before};
+};
+
+std::shared_ptr<const SeaDistanceGrid> Block(const TerrainView& view, const BlockKey& key) {
     static BlockCache cache;
-    const auto key = std::make_tuple(loads, south, west);
     {
         const std::lock_guard<std::mutex> lock(cache.mutex);
         const auto found = cache.blocks.find(key);
@@ -108,13 +125,14 @@ Block(const TerrainView& view, const std::vector<std::uint64_t>& loads, int sout
             return found->second;
         }
     }
-    auto block = std::make_shared<const DistanceGrid>(
-        Transform(view, south + 1.0, south, west, west + 1.0, itu::CoastalLandKm + SeaGridCellKm));
+    auto block = std::make_shared<const SeaDistanceGrid>(
+        Transform(view, key.south + 1.0, key.south, key.west, key.west + 1.0,
+                  itu::CoastalLandKm + SeaGridCellKm));
     const std::lock_guard<std::mutex> lock(cache.mutex);
     if (cache.blocks.size() >= MaxCachedBlocks) {
         cache.blocks.clear();
     }
-    cache.blocks.emplace(key, block);
+    cache.blocks.insert_or_assign(key, block);
     return block;
 }
 
@@ -133,55 +151,43 @@ std::vector<double> SeaDistancesOf(const CTerrain& terrain, const TerrainView& v
                           view);
 }
 
+SeaDistanceReader::SeaDistanceReader(const TerrainView& view) : view_(view) {
+    loads_.assign(TileCount, 0);
+    for (int t = 0; t < TileCount; ++t) {
+        const LoadedTile* tile = view.Tile(t);
+        loads_[static_cast<std::size_t>(t)] = tile != nullptr ? tile->Id() : 0;
+    }
+}
+
+SeaDistanceReader::~SeaDistanceReader() = default;
+
+double SeaDistanceReader::At(double lat, double lon) {
+    const double x = std::remainder(lon, 360.0);
+    const int south = static_cast<int>(std::floor(std::min(lat, 89.999)));
+    const int west = static_cast<int>(std::floor(std::min(x, 179.999)));
+    if (!last_ || south != lastSouth_ || west != lastWest_) {
+        const auto seen = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& s) {
+            return s.south == south && s.west == west;
+        });
+        if (seen != seen_.end()) {
+            last_ = seen->block;
+        } else {
+            last_ = Block(view_, BlockKey{loads_, view_.ElevationShared(), south, west});
+            seen_.push_back({south, west, last_});
+        }
+        lastSouth_ = south;
+        lastWest_ = west;
+    }
+    return last_->At(lat, x);
+}
+
 std::vector<double> SeaDistancesAt(std::vector<double> lat, std::vector<double> lon,
                                    std::span<const unsigned char> sea, const TerrainView& view) {
     const std::size_t n = std::min(lat.size(), lon.size());
-    lat.resize(n);
-    lon.resize(n);
     std::vector<double> result(n, Infinity);
-    if (n == 0) {
-        return result;
-    }
-    const auto atSea = [&sea](std::size_t i) { return i < sea.size() && sea[i] != 0; };
-    if (view.Elevation() == nullptr) {
-        // Over the tiles: each sample from its block of the view.
-        std::vector<std::uint64_t> loads(TileCount, 0);
-        for (int t = 0; t < TileCount; ++t) {
-            const LoadedTile* tile = view.Tile(t);
-            loads[static_cast<std::size_t>(t)] = tile != nullptr ? tile->Id() : 0;
-        }
-        std::shared_ptr<const DistanceGrid> block;
-        int blockSouth = 0;
-        int blockWest = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (atSea(i)) {
-                result[i] = 0;
-                continue;
-            }
-            const double x = std::remainder(lon[i], 360.0);
-            const int south = static_cast<int>(std::floor(std::min(lat[i], 89.999)));
-            const int west = static_cast<int>(std::floor(std::min(x, 179.999)));
-            if (!block || south != blockSouth || west != blockWest) {
-                block = Block(view, loads, south, west);
-                blockSouth = south;
-                blockWest = west;
-            }
-            result[i] = block->At(lat[i], x);
-        }
-        return result;
-    }
-    // With elevation models: one grid around the path (longitudes relative to the
-    // transmitter's, so that a path across the antimeridian stays in one piece).
-    const double lon0 = lon[0];
-    for (double& x : lon) {
-        x = lon0 + std::remainder(x - lon0, 360.0);
-    }
-    const auto [south, north] = std::minmax_element(lat.begin(), lat.end());
-    const auto [west, east] = std::minmax_element(lon.begin(), lon.end());
-    const DistanceGrid grid =
-        Transform(view, *north, *south, *west, *east, itu::CoastalLandKm + SeaGridCellKm);
+    SeaDistanceReader reader(view);
     for (std::size_t i = 0; i < n; ++i) {
-        result[i] = atSea(i) ? 0 : grid.At(lat[i], lon[i]);
+        result[i] = i < sea.size() && sea[i] != 0 ? 0 : reader.At(lat[i], lon[i]);
     }
     return result;
 }

@@ -264,8 +264,9 @@ private:
             return Fail(result.end == CoverageEnd::BadInput ? ExitBadInput : ExitFailure,
                         result.error);
         }
-        if (std::string problem =
-                WriteGeoTiff(result.loss, out_, {"basic transmission loss", "dB"});
+        if (std::string problem = WriteGeoTiff(result.loss, out_,
+                                               {"basic transmission loss", "dB",
+                                                static_cast<int>(ThreadCountFor(request.threads))});
             !problem.empty()) {
             return Fail(ExitFailure, problem);
         }

@@ -120,6 +120,9 @@ struct MethodRequest {
     const MethodLink& link;
     const MethodValues& values;
     std::span<const double> percentages;
+    // The caller reads the prediction and the refusal only (an area map's cells): the
+    // method may leave the table's title, the analysis and the details out.
+    bool lossesOnly = false;
 };
 
 // What a method gives: the common shape of a prediction, and what the faces show beside it.

@@ -70,6 +70,9 @@ std::string WritePartial(const MorrowenGeoTiffGrid& grid, const fs::path& partia
     }
     char** create = CSLSetNameValue(nullptr, "COMPRESS", "DEFLATE");
     create = CSLSetNameValue(create, "PREDICTOR", "3"); // floating-point predictor
+    if (options.threads > 1) {
+        create = CSLSetNameValue(create, "NUM_THREADS", std::to_string(options.threads).c_str());
+    }
     GDALDataset* ds =
         driver->Create(partial.c_str(), grid.width, grid.height, 1, GDT_Float32, create);
     CSLDestroy(create);

@@ -109,6 +109,7 @@ struct MorrowenGeoTiffGrid {
 struct MorrowenGeoTiffOptions {
     const char* description; // e.g. "terrain height"
     const char* unit;        // e.g. "m"
+    int threads;             // threads compressing the file (GDAL's NUM_THREADS); 0 or 1: one
 };
 
 // Writes grid as a float32 GeoTIFF at path (UTF-8): under a temporary name in path's folder,

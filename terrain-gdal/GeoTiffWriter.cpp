@@ -45,7 +45,8 @@ std::string WriteGeoTiff(const GeoGrid& grid, const std::string& path,
     // the program.
     plain.epsg = GeoTiffEpsg;
     plain.noData = grid.NoDataValue();
-    const MorrowenGeoTiffOptions plainOptions{options.description.c_str(), options.unit.c_str()};
+    const MorrowenGeoTiffOptions plainOptions{options.description.c_str(), options.unit.c_str(),
+                                              options.threads};
     std::array<char, 2048> error{};
     if (write(&plain, path.c_str(), &plainOptions, error.data(), error.size()) != 0) {
         return error.data();

@@ -17,6 +17,7 @@ inline constexpr int GeoTiffEpsg = 4277;
 struct GeoTiffOptions {
     std::string description; // e.g. "terrain height"
     std::string unit;        // e.g. "m", "dB"
+    int threads = 1;         // threads compressing the file (the values are the same)
 };
 
 // Writes grid at path as a GeoTIFF of one float32 band: the cells' edges as its geotransform

@@ -163,6 +163,7 @@ public:
     TerrainView WithElevation(std::shared_ptr<const ElevationSource> source) const;
     // The user's elevation models of this view; nullptr when there are none.
     const ElevationSource* Elevation() const { return elevation.get(); }
+    const std::shared_ptr<const ElevationSource>& ElevationShared() const { return elevation; }
 
 private:
     friend class TerrainStore;

@@ -353,12 +353,6 @@ MethodResult PredictOverProfile(const MethodRequest& request) {
     if (!p.error.empty()) {
         result.refusal = "the P.452-18 method refuses the inputs: " + p.error;
     }
-    const EndClutterValues clutter = EndClutterOf(request.values);
-    result.tableTitle = {TableTitle(run) + (clutter.Any() ? EndClutterTitle(clutter) : "")};
-    // The overall loss, then line of sight (Lb0p), diffraction (Lbd = Lb0p + Ldp, eq. (43)),
-    // troposcatter (Lbs) and ducting (Lba).
-    result.tableHeader = "%Time, Lb, LOS Lb0p, Diffraction Lbd, Troposcatter Lbs, Ducting Lba";
-    result.seriesSuffix = " (P.452-18)";
     // The gas loss is the method's own: Lbfsg less the free-space loss of eq. (8) over the
     // slant distance, the same for every percentage.
     result.gasKnown = ok;
@@ -371,6 +365,15 @@ MethodResult PredictOverProfile(const MethodRequest& request) {
         result.gasPathKm = a.d;
         result.gasLossDb = p.losses.front().lbfsg - freeSpace;
     }
+    if (request.lossesOnly) {
+        return result;
+    }
+    const EndClutterValues clutter = EndClutterOf(request.values);
+    result.tableTitle = {TableTitle(run) + (clutter.Any() ? EndClutterTitle(clutter) : "")};
+    // The overall loss, then line of sight (Lb0p), diffraction (Lbd = Lb0p + Ldp, eq. (43)),
+    // troposcatter (Lbs) and ducting (Lba).
+    result.tableHeader = "%Time, Lb, LOS Lb0p, Diffraction Lbd, Troposcatter Lbs, Ducting Lba";
+    result.seriesSuffix = " (P.452-18)";
     if (p.analysis) {
         result.analysis = AnalysisRecord(*p.analysis);
     }

@@ -9,6 +9,7 @@
 #include "prediction/itu/Horizons.h"
 #include "prediction/p452_18/Detail.h"
 
+#include <array>
 #include <cstddef>
 #include <sstream>
 #include <utility>
@@ -16,6 +17,32 @@
 namespace morrowen::p452_18 {
 
 using namespace detail;
+
+namespace {
+
+// The total specific gaseous attenuation (P.676 Annex 1, as itu::GasSpecificAttenuation), the
+// last few inputs' remembered per thread: the paths of one run (an area map's, a batch's) share
+// frequency, pressure and temperature, and most their water vapour density, so that the sums
+// over the lines are made once for each density met. Equal inputs give the same value.
+double GasTotal(double f, double pressureHpa, const itu::GasTemperatureTerms& gas, double rho) {
+    struct Kept {
+        double f = -1, pressure = -1, temperature = -1, rho = -1, total = 0;
+    };
+    thread_local std::array<Kept, 4> kept{};
+    thread_local std::size_t next = 0;
+    for (const Kept& k : kept) {
+        if (k.f == f && k.pressure == pressureHpa && k.temperature == gas.temperatureC &&
+            k.rho == rho) {
+            return k.total;
+        }
+    }
+    const double total = itu::GasSpecificAttenuation(f, pressureHpa, gas, rho).Total();
+    kept[next] = {f, pressureHpa, gas.temperatureC, rho, total};
+    next = (next + 1) % kept.size();
+    return total;
+}
+
+} // namespace
 
 PreparedPathOrError PreparedPath::Prepare(const LinkInputs& inputs) {
     if (std::string error = CheckInputs(inputs); !error.empty()) {
@@ -47,10 +74,8 @@ PreparedPathOrError PreparedPath::Prepare(const LinkInputs& inputs) {
     // temperature factors are computed once for the run's temperature.
     const itu::GasTemperatureTerms& gas = itu::CachedGasTerms(inputs.temperatureC);
     const double gammaLandSea =
-        itu::GasSpecificAttenuation(f, inputs.pressureHpa, gas, LandSeaWaterVapour(path.omega))
-            .Total();
-    const double gammaTropo =
-        itu::GasSpecificAttenuation(f, inputs.pressureHpa, gas, TroposcatterWaterVapourGm3).Total();
+        GasTotal(f, inputs.pressureHpa, gas, LandSeaWaterVapour(path.omega));
+    const double gammaTropo = GasTotal(f, inputs.pressureHpa, gas, TroposcatterWaterVapourGm3);
 
     const LineOfSightTerms los = PrepareLineOfSight(f, path, gammaLandSea);
     const itu::SphericalEarthInputs earth{f, path.omega, inputs.polarisation};

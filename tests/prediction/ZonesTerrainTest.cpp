@@ -6,6 +6,7 @@
 #include "calc/Calculation.h"
 #include "calc/SeaDistances.h"
 #include "prediction/itu/Zones.h"
+#include "terrain/ElevationSource.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainStore.h"
 #include "tests/common/TileFixture.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <variant>
@@ -124,6 +126,41 @@ TEST(ZonesOverTheTiles, ARewrittenTileGivesNewDistances) {
     EXPECT_NEAR(middle(), 0.3 * KmPerLonDegree, SeaGridCellKm); // the same from the cache
     WriteCoastTile(dir, false);                                 // the sea filled in
     EXPECT_EQ(middle(), std::numeric_limits<double>::infinity());
+}
+
+// With elevation models the distances are those of the view's own heights: a model that
+// fills in the sea (and a little beyond its edge) gives none within reach, and a view of the same
+// tiles without it (or with another source object) is never served the first one's blocks.
+TEST(ZonesOverTheTiles, ElevationModelsHaveTheirOwnDistances) {
+    class LandOverTheSea : public ElevationSource {
+    public:
+        LandOverTheSea() { rasters.push_back({"/models/land.tif", 30.0, 52, 54, -3, -1.9}); }
+        Result Lookup(double lat, double lon, Mode) const override {
+            if (lat < 52 || lat >= 54 || lon < -3 || lon >= -1.9) {
+                return {Status::Outside, 0, -1};
+            }
+            return {Status::Served, 5, 0};
+        }
+        const std::vector<ElevationRaster>& Rasters() const override { return rasters; }
+
+    private:
+        std::vector<ElevationRaster> rasters;
+    };
+    TempDir dir;
+    WriteCoastTile(dir);
+    const TerrainView tiles = TerrainStore::Process().Refresh(dir.Path());
+    const std::vector<unsigned char> land{0};
+    const auto at = [&](const TerrainView& view) {
+        return SeaDistancesAt({53.0}, {-1.7}, land, view).front();
+    };
+    const double overTiles = at(tiles);
+    EXPECT_NEAR(overTiles, 0.3 * KmPerLonDegree, SeaGridCellKm);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const TerrainView filled = tiles.WithElevation(std::make_shared<LandOverTheSea>());
+        EXPECT_EQ(at(filled), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(at(tiles), overTiles);
+    }
 }
 
 // The run gives the method these zones: the path along the coast is all coastal land, so
