@@ -138,19 +138,20 @@ double LossOf(const MethodResult& result, std::size_t index) {
 // What every worker shares.
 struct Shared {
     Shared(const CoverageRequest& request, const CalcInputs& inputs, std::size_t percentIndex)
-        : request(request), inputs(inputs), percentIndex(percentIndex), method(*MethodOf(inputs)),
-          percentages(PredictionPercentages(inputs)),
+        : request(request), inputs(inputs),
+          method(*MethodOf(inputs)), percentages{PredictionPercentages(inputs).at(percentIndex)},
           tx(MakeStartLocation(request.inputs)), txPoint{tx.GetLatitude(), tx.GetLongitude()} {}
     const CoverageRequest& request;
     const CalcInputs& inputs; // with the percentages set
-    std::size_t percentIndex = 0;
     const MethodDescription& method;
-    const std::vector<double> percentages; // the method is given
+    // The one percentage the method is given: each percentage's loss is computed on its own,
+    // so that the loss at it is the one a link's list of percentages gives there.
+    const std::vector<double> percentages;
     // The loss of the method over along, as a link's prediction stage gives it.
     double Predict(const MethodProfile& along, const MethodLink& link) const {
         MethodRequest asked{along, link, inputs.methodValues, percentages};
         asked.lossesOnly = true;
-        return LossOf(method.predict(asked), percentIndex);
+        return LossOf(method.predict(asked), 0);
     }
     CLocator tx;
     itu::GeoPoint txPoint{};

@@ -98,14 +98,17 @@ double InverseNormal(double x) {
 
 DiffractionTerms::DiffractionTerms(double f, const double* distances, const double* heights, int n,
                                    double k50)
-    : f_(f), distances_(distances), heights_(heights), n_(n), k50_(k50),
-      lossBeta_(DeygoutLoss(f, distances, heights, n, AnomalousKFactor)) {}
+    : f_(f), distances_(distances), heights_(heights), n_(n), k50_(k50) {}
 
 // The diffraction loss not exceeded for p % of the time, P.452 §4.2: Ldb (k = 3) for
 // p <= beta0, Ld50 (k50) at 50 %, and between them Ldp = Ld50 + Fi (Ldb - Ld50) with
 // Fi = I(p/100) / I(beta0/100).
 double DiffractionTerms::At(double p, double beta0) {
     const double pc = p > MedianPercentage ? MedianPercentage : p;
+    if (!haveLossBeta_ && (pc <= beta0 || pc != MedianPercentage)) {
+        lossBeta_ = DeygoutLoss(f_, distances_, heights_, n_, AnomalousKFactor);
+        haveLossBeta_ = true;
+    }
     if (pc <= beta0) {
         return lossBeta_;
     }

@@ -94,7 +94,9 @@ private:
     const double* heights_;
     int n_;
     double k50_;
-    double lossBeta_;
+    // Each loss made when first asked for (a median alone needs no Ldb).
+    double lossBeta_ = 0;
+    bool haveLossBeta_ = false;
     double loss50_ = 0;
     bool haveLoss50_ = false;
 };
