@@ -13,9 +13,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +71,37 @@ QString Number(double value, int decimals) {
 QColor ToColour(const Rgba& c) {
     return {c.r, c.g, c.b, c.a};
 }
+
+bool IsBlank(const TNumEdit* edit) {
+    return edit->text().trimmed().isEmpty();
+}
+
+// The thread count: a whole number field that may also be left empty (one per core), which
+// its leaving and Enter then take without a message.
+class ThreadCountEdit : public TNumEdit {
+public:
+    using TNumEdit::TNumEdit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        if (Blank()) {
+            QLineEdit::focusOutEvent(event);
+            return;
+        }
+        TNumEdit::focusOutEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (Blank() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->accept();
+            emit exitAccepted();
+            return;
+        }
+        TNumEdit::keyPressEvent(event);
+    }
+
+private:
+    bool Blank() const { return IsBlank(this); }
+};
 
 bool TakesOwnPercent(const MethodDescription& method) {
     const CommonFieldUse* use = FindCommonUse(method, PercentOption);
@@ -269,6 +302,25 @@ CoveragePanel::CoveragePanel(QWidget* parent) : QWidget(parent) {
     add(QStringLiteral("Resolution (arc-s)"), Resolution);
     add(QStringLiteral("RX mast (m)"), RxMast);
     add(QStringLiteral("Time (%)"), PercentChoice, PercentEdit);
+    Exact = new QCheckBox(QStringLiteral("Exact (each cell's own link)"), Group);
+    Exact->setObjectName(QStringLiteral("COV_EXACT"));
+    Exact->setToolTip(
+        QStringLiteral("Calculate the link from the TX to the centre of every cell instead of "
+                       "along rays: the reference for the ray map, and far slower"));
+    grid->addWidget(Exact, row++, 0, 1, 2);
+    const int cores = MaxThreads();
+    Threads = new ThreadCountEdit(Group);
+    Threads->setObjectName(QStringLiteral("COV_THREADS"));
+    Threads->SetDecimals(0);
+    Threads->SetMinValue(0);
+    Threads->SetMaxValue(cores);
+    Threads->SetEditType(true);
+    Threads->clear();
+    Threads->setPlaceholderText(QStringLiteral("one per core"));
+    Threads->setToolTip(QStringLiteral("Worker threads of the run, 1 to %1; empty or 0 for one "
+                                       "per core")
+                            .arg(cores));
+    add(QStringLiteral("Threads"), Threads);
     LevelEnabled = new QCheckBox(QStringLiteral("Received level"), Group);
     LevelEnabled->setObjectName(QStringLiteral("COV_LEVEL"));
     LevelEnabled->setToolTip(
@@ -328,6 +380,8 @@ CoveragePanel::CoveragePanel(QWidget* parent) : QWidget(parent) {
     connect(RxMast, &QLineEdit::textEdited, this, [this] { rxMastTyped_ = true; });
     connect(RxMast, &QLineEdit::textChanged, this, &CoveragePanel::Changed);
     connect(PercentChoice, &QComboBox::currentIndexChanged, this, &CoveragePanel::Changed);
+    connect(Exact, &QCheckBox::toggled, this, &CoveragePanel::Changed);
+    connect(Threads, &QLineEdit::textChanged, this, &CoveragePanel::Changed);
     for (TNumEdit* edit : {Eirp, Threshold}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { Redraw(); });
     }
@@ -385,15 +439,33 @@ double CoveragePanel::ReadPercent() const {
     return PercentChoice->currentData().toDouble();
 }
 
+int CoveragePanel::MaxThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 64 : static_cast<int>(std::min(cores, 1024U));
+}
+
+int CoveragePanel::ReadThreads() const {
+    if (IsBlank(Threads)) {
+        return 0;
+    }
+    const double count = Threads->TextValue().value_or(0.0);
+    return static_cast<int>(std::clamp(count, 0.0, static_cast<double>(MaxThreads())));
+}
+
 void CoveragePanel::ReadInto(CoverageRequest& request) const {
     request.radiusKm = Radius->TextValue().value_or(0.0);
     request.arcSeconds = Resolution->TextValue().value_or(0.0);
     request.percent = ReadPercent();
+    request.exact = Exact->isChecked();
+    request.threads = ReadThreads();
     request.inputs.rxMast = RxMast->TextValue().value_or(0.0);
 }
 
 std::vector<TNumEdit*> CoveragePanel::CheckedEdits() const {
     std::vector<TNumEdit*> edits = {Radius, Resolution, RxMast};
+    if (!IsBlank(Threads)) {
+        edits.push_back(Threads);
+    }
     if (!PercentEdit->isHidden()) {
         edits.push_back(PercentEdit);
     }
@@ -427,10 +499,12 @@ void CoveragePanel::FollowRxMast(const QString& text) {
     }
 }
 
-CoveragePanel::ShownKey CoveragePanel::KeyOf(const CalcInputs& inputs,
-                                             const QString& terrainKey) const {
+CoveragePanel::ShownKey CoveragePanel::KeyOf(const CalcInputs& inputs, const QString& terrainKey,
+                                             bool seaLevel) const {
     // What the losses depend on: not the receiver's place, nor the drawing switches, the
-    // k-factor of the drawing or the budget.
+    // k-factor of the drawing or the budget. The threads and the sea-level switch are the
+    // run's inputs too (the switch lets a run without terrain go on): another of either greys
+    // the map as the link's results are greyed.
     ShownKey key;
     key.inputs = inputs;
     key.inputs.endText.clear();
@@ -443,18 +517,23 @@ CoveragePanel::ShownKey CoveragePanel::KeyOf(const CalcInputs& inputs,
     key.inputs.tablePercentages = false;
     key.inputs.rxMast = RxMast->TextValue().value_or(0.0);
     key.terrainKey = terrainKey;
+    key.seaLevel = seaLevel;
     key.radiusKm = Radius->TextValue().value_or(0.0);
     key.arcSeconds = Resolution->TextValue().value_or(0.0);
     key.percent = ReadPercent();
+    key.exact = Exact->isChecked();
+    key.threads = ReadThreads();
     return key;
 }
 
-void CoveragePanel::Start(CoverageRequest request, double rxGainDbi, const QString& terrainKey) {
+void CoveragePanel::Start(CoverageRequest request, double rxGainDbi, const QString& terrainKey,
+                          bool seaLevel) {
     Stop();
     ++generation_;
     ++runs_;
     ReadInto(request);
-    runningKey_ = KeyOf(request.inputs, terrainKey);
+    runningKey_ = KeyOf(request.inputs, terrainKey, seaLevel);
+    runningOverSea_ = !TerrainTilesPresent(request.terrain);
     auto job = std::make_shared<Job>();
     job->request = std::move(request);
     job->request.cancel = &job->cancel;
@@ -541,6 +620,7 @@ void CoveragePanel::Finished(const std::shared_ptr<CoverageResult>& result, doub
     case CoverageEnd::Completed:
         result_ = std::move(*result);
         shownKey_ = runningKey_;
+        shownOverSea_ = runningOverSea_;
         seconds_ = seconds;
         Progress->setValue(Progress->maximum());
         stale_ = false;
@@ -631,6 +711,17 @@ void CoveragePanel::Redraw() {
         text += QStringLiteral(", %1 km² at or above %2 dBm")
                     .arg(Number(*s.aboveThresholdKm2, 1), Number(*threshold, 1));
     }
+    // The mode that made it.
+    if (shownKey_ && shownKey_->exact) {
+        text += QStringLiteral(", exact: each cell's own link");
+    } else {
+        text += QStringLiteral(", by %1 rays of %2 points")
+                    .arg(result_->rays)
+                    .arg(result_->pointsPerRay);
+    }
+    if (shownOverSea_) {
+        text += QStringLiteral(", over sea level (no terrain)");
+    }
     text += QStringLiteral(", %1 s. Click a cell to calculate the link to it.")
                 .arg(Number(seconds_, seconds_ < 10 ? 2 : 1));
     Summary->setText(text);
@@ -662,8 +753,8 @@ void CoveragePanel::PaletteChosen(int index) {
     Redraw();
 }
 
-void CoveragePanel::UpdateStale(const CalcInputs& now, const QString& terrainKey) {
-    const bool stale = shownKey_.has_value() && !(KeyOf(now, terrainKey) == *shownKey_);
+void CoveragePanel::UpdateStale(const CalcInputs& now, const QString& terrainKey, bool seaLevel) {
+    const bool stale = shownKey_.has_value() && !(KeyOf(now, terrainKey, seaLevel) == *shownKey_);
     stale_ = stale;
     Summary->setEnabled(!stale);
     View->SetStale(stale && result_.has_value(),

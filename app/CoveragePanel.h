@@ -5,8 +5,10 @@
 //
 // The page's own inputs are the radius, the resolution, the receiver's mast (it follows the
 // mast of "Input Data" until one is typed here), the time percentage (one of the 20 of the
-// table, or any the method takes) and the optional EIRP and threshold of the received level.
-// Everything else of the link comes from the window (TMainForm::CoverageClick).
+// table, or any the method takes), the mode (rays, or each cell's own link with "Exact"), the
+// worker threads and the optional EIRP and threshold of the received level. Everything else
+// of the link comes from the window (TMainForm::CoverageClick), the switch "Calculate over sea
+// level without terrain" among it.
 //
 // The losses of the last completed run are kept: another palette or threshold draws them
 // again at once, without a new run. A click on a cell says where its centre is (CellChosen).
@@ -82,11 +84,15 @@ public:
     CoveragePanel(const CoveragePanel&) = delete;
     CoveragePanel& operator=(const CoveragePanel&) = delete;
 
-    // The page's own inputs as the request takes them (radius, resolution, percentage) and
-    // the receiver's mast into inputs. A field whose text is not a number reads 0.
+    // The page's own inputs as the request takes them (radius, resolution, percentage, exact,
+    // threads) and the receiver's mast into inputs. A field whose text is not a number reads
+    // 0 (the threads: one per core).
     void ReadInto(morrowen::CoverageRequest& request) const;
-    // The fields a run checks first.
+    // The fields a run checks first (the threads unless left empty).
     std::vector<TNumEdit*> CheckedEdits() const;
+    // The most threads the field takes: this machine's cores (at most 1024), 64 when the
+    // machine does not say.
+    static int MaxThreads();
     // The method chosen on "Input Data": which percentage field shows, and its limits; the
     // limits of the receiver's mast are copied from the page's (mastField).
     void SetMethod(const morrowen::MethodDescription& method, const TNumEdit& mastField);
@@ -95,17 +101,19 @@ public:
 
     // Starts a run of request (its inputs, terrain and the page's values read), after
     // cancelling and waiting for the one under way. rxGainDbi is the receiver's antenna gain
-    // of the received level; terrainKey names the terrain for the stale test.
-    void Start(morrowen::CoverageRequest request, double rxGainDbi, const QString& terrainKey);
+    // of the received level; terrainKey names the terrain and seaLevel is the window's switch
+    // "Calculate over sea level without terrain", both for the stale test.
+    void Start(morrowen::CoverageRequest request, double rxGainDbi, const QString& terrainKey,
+               bool seaLevel);
     // Cancels the run under way, if any, and waits for its thread.
     void Stop();
     bool Running() const { return running_; }
     // How many runs were started.
     int Runs() const { return runs_; }
 
-    // Greys the result when the window's inputs (now, terrainKey) or the page's differ from
-    // those of the shown result.
-    void UpdateStale(const morrowen::CalcInputs& now, const QString& terrainKey);
+    // Greys the result when the window's inputs (now, terrainKey, seaLevel) or the page's
+    // differ from those of the shown result.
+    void UpdateStale(const morrowen::CalcInputs& now, const QString& terrainKey, bool seaLevel);
     bool IsStale() const { return stale_; }
     // The kept losses of the last completed run; nothing before one.
     const std::optional<morrowen::CoverageResult>& Result() const { return result_; }
@@ -129,6 +137,8 @@ public:
     TNumEdit* RxMast = nullptr;         // m
     QComboBox* PercentChoice = nullptr; // the 20 of the table (a method that takes no other)
     TNumEdit* PercentEdit = nullptr;    // any the method takes
+    QCheckBox* Exact = nullptr;         // each cell's own link instead of rays
+    TNumEdit* Threads = nullptr;        // empty or 0: one per core
     QCheckBox* LevelEnabled = nullptr;  // EIRP and threshold given
     TNumEdit* Eirp = nullptr;           // dBm
     TNumEdit* Threshold = nullptr;      // dBm
@@ -153,13 +163,18 @@ private:
     struct ShownKey {
         morrowen::CalcInputs inputs; // normalised: what the losses depend on
         QString terrainKey;
+        bool seaLevel = false;
         double radiusKm = 0;
         double arcSeconds = 0;
         double percent = 0;
+        bool exact = false;
+        int threads = 0;
         bool operator==(const ShownKey&) const = default;
     };
-    ShownKey KeyOf(const morrowen::CalcInputs& inputs, const QString& terrainKey) const;
+    ShownKey KeyOf(const morrowen::CalcInputs& inputs, const QString& terrainKey,
+                   bool seaLevel) const;
     double ReadPercent() const;
+    int ReadThreads() const;
     void Finished(const std::shared_ptr<morrowen::CoverageResult>& result, double seconds);
     void Redraw();
     void PaletteChosen(int index);
@@ -176,6 +191,9 @@ private:
     std::optional<morrowen::CoverageResult> result_;
     std::optional<ShownKey> shownKey_;
     ShownKey runningKey_;
+    // The run had neither tiles nor elevation models: every height at sea level.
+    bool runningOverSea_ = false;
+    bool shownOverSea_ = false;
     double rxGainDbi_ = 0;
     double seconds_ = 0;
     std::optional<morrowen::Palette> filePalette_;

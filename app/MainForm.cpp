@@ -375,7 +375,7 @@ void TMainForm::CoverageClick() {
     }
     const double rxGain = request.inputs.rxGain;
     const QString terrainKey = morrowen::TerrainKey(request.terrain);
-    CoveragePage->Start(std::move(request), rxGain, terrainKey);
+    CoveragePage->Start(std::move(request), rxGain, terrainKey, SeaLevel->isChecked());
 }
 
 void TMainForm::CoverageCellChosen(double lat, double lon) {

@@ -207,7 +207,7 @@ void TMainForm::UpdateStale() {
     SetLabelBackground(MPL, stale_ ? QColor() : mplColour_);
     BudgetPage->SetStale(stale_);
     if (CoveragePage != nullptr) {
-        CoveragePage->UpdateStale(ReadInputs(), CurrentTerrainKey());
+        CoveragePage->UpdateStale(ReadInputs(), CurrentTerrainKey(), SeaLevel->isChecked());
     }
     const QString note = QString::fromLatin1(StaleResultsText);
     // Refused for want of terrain: the charts say so in place of a picture.

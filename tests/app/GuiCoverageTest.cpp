@@ -2,7 +2,7 @@
 // run fills the image through the palette, another palette or threshold draws the kept losses
 // again without a run, a bad palette file changes nothing, Cancel and closing the window stop
 // a large run, a click on a cell calculates the link to it, changed inputs grey the result,
-// and saving writes the files of each format.
+// the mode and the thread count reach the run, and saving writes the files of each format.
 
 #include "CoveragePanel.h"
 #include "Dialogs.h"
@@ -367,7 +367,8 @@ TEST_F(CoverageTest, ChangedInputsGreyTheResult) {
     };
     for (const Case& c :
          {Case{form_->FREQ, "2"}, Case{form_->StartLoc, "53.1 N 2.2 W"}, Case{form_->TX_H, "20"},
-          Case{page_->Radius, "6"}, Case{page_->Resolution, "20"}, Case{page_->RxMast, "10"}}) {
+          Case{page_->Radius, "6"}, Case{page_->Resolution, "20"}, Case{page_->RxMast, "10"},
+          Case{page_->Threads, "1"}}) {
         const QString was = c.field->text();
         c.field->setText(QString::fromLatin1(c.changed));
         EXPECT_TRUE(page_->IsStale()) << c.changed;
@@ -376,6 +377,23 @@ TEST_F(CoverageTest, ChangedInputsGreyTheResult) {
         c.field->setText(was);
         EXPECT_FALSE(page_->IsStale()) << c.changed;
         EXPECT_TRUE(page_->Summary->isEnabled()) << c.changed;
+    }
+    // An empty thread count and 0 both ask for one per core: the same map.
+    ASSERT_TRUE(page_->Threads->text().isEmpty());
+    page_->Threads->setText(QStringLiteral("0"));
+    EXPECT_FALSE(page_->IsStale());
+    page_->Threads->clear();
+    // The switches: the page's mode and the window's sea level.
+    for (QCheckBox* box : {page_->Exact, form_->SeaLevel}) {
+        const std::string name = box->text().toStdString();
+        box->toggle();
+        EXPECT_TRUE(page_->IsStale()) << name;
+        EXPECT_TRUE(page_->View->IsStale()) << name;
+        EXPECT_FALSE(page_->Summary->isEnabled()) << name;
+        box->toggle();
+        EXPECT_FALSE(page_->IsStale()) << name;
+        EXPECT_FALSE(page_->View->IsStale()) << name;
+        EXPECT_TRUE(page_->Summary->isEnabled()) << name;
     }
     // The RX mast follows the page's until one is typed here.
     form_->RX_H->setText(QStringLiteral("12"));
@@ -386,6 +404,95 @@ TEST_F(CoverageTest, ChangedInputsGreyTheResult) {
     EXPECT_EQ(page_->RxMast->text(), QStringLiteral("15"));
     form_->RX_H->setText(QStringLiteral("8"));
     EXPECT_EQ(page_->RxMast->text(), QStringLiteral("15"));
+}
+
+TEST_F(CoverageTest, TheModeReachesTheRunAndTheSummaryNamesIt) {
+    struct Case {
+        bool exact;
+        const char* named; // in the summary
+        const char* notNamed;
+    };
+    for (const Case& c : {Case{false, " rays of ", "exact"}, Case{true, "exact", "rays"}}) {
+        page_->Exact->setChecked(c.exact);
+        ASSERT_TRUE(RunToEnd("3", "30")) << c.named;
+        ASSERT_TRUE(page_->Result().has_value()) << c.named;
+        const CoverageResult& result = *page_->Result();
+        // Exact mode has no rays; the ray map has as many as the disc's edge has cells.
+        if (c.exact) {
+            EXPECT_EQ(result.rays, 0);
+        } else {
+            EXPECT_GT(result.rays, 0);
+        }
+        const QString summary = page_->Summary->text();
+        EXPECT_TRUE(summary.contains(QString::fromLatin1(c.named))) << summary.toStdString();
+        EXPECT_FALSE(summary.contains(QString::fromLatin1(c.notNamed))) << summary.toStdString();
+        if (!c.exact) {
+            EXPECT_TRUE(summary.contains(QStringLiteral("by %1 rays of %2 points")
+                                             .arg(result.rays)
+                                             .arg(result.pointsPerRay)))
+                << summary.toStdString();
+        }
+        // Over the tiles: no word of sea level.
+        EXPECT_FALSE(summary.contains(QStringLiteral("sea level"))) << summary.toStdString();
+    }
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join('\n').toStdString();
+    EXPECT_EQ(page_->Runs(), 2);
+}
+
+TEST_F(CoverageTest, ThreadCountField) {
+    const int most = CoveragePanel::MaxThreads();
+    ASSERT_GE(most, 1);
+    EXPECT_EQ(page_->Threads->Max(), most);
+    page_->Radius->setText(QStringLiteral("2"));
+    struct Case {
+        QString text;
+        std::optional<int> threads; // nothing: refused before any run
+    };
+    const std::vector<Case> cases = {{QString(), 0},
+                                     {QStringLiteral("0"), 0},
+                                     {QStringLiteral("1"), 1},
+                                     {QString::number(most), most},
+                                     {QString::number(most + 1), std::nullopt},
+                                     {QStringLiteral("1.5"), std::nullopt},
+                                     {QStringLiteral("-1"), std::nullopt}};
+    for (const Case& c : cases) {
+        const std::string text = c.text.toStdString();
+        page_->Threads->setText(c.text);
+        dialogs_.messages.clear();
+        const int runs = page_->Runs();
+        page_->CalculateButton->click();
+        if (!c.threads) {
+            EXPECT_EQ(page_->Runs(), runs) << text;
+            ASSERT_EQ(dialogs_.messages.size(), 1) << text;
+            EXPECT_TRUE(dialogs_.messages[0].contains(QString::number(most)))
+                << text << ": " << dialogs_.messages[0].toStdString();
+            continue;
+        }
+        EXPECT_EQ(page_->Runs(), runs + 1) << text;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page_->Running(); }, 120000)) << text;
+        EXPECT_TRUE(dialogs_.messages.isEmpty())
+            << text << ": " << dialogs_.messages.join('\n').toStdString();
+        EXPECT_TRUE(page_->Result().has_value()) << text;
+        CoverageRequest request;
+        request.threads = -1;
+        page_->ReadInto(request);
+        EXPECT_EQ(request.threads, *c.threads) << text;
+    }
+    // Left empty, the field is left and Enter taken without a word; a count beyond the
+    // machine's is refused on leaving.
+    dialogs_.messages.clear();
+    page_->Threads->clear();
+    page_->Threads->setFocus();
+    QTest::keyClick(page_->Threads, Qt::Key_Enter);
+    page_->Radius->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.messages.isEmpty()) << dialogs_.messages.join('\n').toStdString();
+    EXPECT_TRUE(page_->Threads->text().isEmpty());
+    page_->Threads->setFocus();
+    page_->Threads->setText(QString::number(most + 1));
+    QTest::keyClick(page_->Threads, Qt::Key_Enter);
+    ASSERT_EQ(dialogs_.messages.size(), 1);
+    EXPECT_TRUE(page_->Threads->hasFocus());
 }
 
 TEST_F(CoverageTest, PercentageFieldOfTheMethod) {
@@ -474,6 +581,15 @@ TEST_F(CoverageTest, NoTerrainIsRefusedUnlessSeaLevelIsAskedFor) {
     EXPECT_EQ(page_->Runs(), 1);
     ASSERT_TRUE(page_->Result().has_value());
     EXPECT_GT(OpaquePixels(page_->View->Image()), 0);
+    EXPECT_TRUE(page_->Summary->text().contains(QStringLiteral("over sea level")))
+        << page_->Summary->text().toStdString();
+    // The map holds only under the switch that made it.
+    EXPECT_FALSE(page_->IsStale());
+    form_->SeaLevel->setChecked(false);
+    EXPECT_TRUE(page_->IsStale());
+    EXPECT_TRUE(page_->View->IsStale());
+    form_->SeaLevel->setChecked(true);
+    EXPECT_FALSE(page_->IsStale());
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 // method (with clutter at both ends, and a 60.5 m mast), an invalid
 // locator, the pictures saved as PNG, SVG and PDF, the File and Edit menus, the
 // elevation models' dialog, the link budget and a coverage (running, cancelled, done, pass
-// or fail, greyed). Messages are printed instead of shown in boxes. Run it under a display
-// server:
+// or fail, greyed, exact on two threads). Messages are printed instead of shown in boxes. Run it
+// under a display server:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" gui_screenshots OUTDIR RUNTIMEDIR [MODEL.tif]
 
 #include "Aboutform.h"
@@ -276,5 +276,15 @@ int main(int argc, char** argv) {
     Save(&form, out + "/21-coverage-pass-fail.png");
     form.FREQ->setText(QStringLiteral("2"));
     Save(&form, out + "/21-coverage-stale.png");
+    // The same disc with each cell's own link, on two threads.
+    form.FREQ->setText(QStringLiteral("1.2968"));
+    coverage.Exact->setChecked(true);
+    coverage.Threads->setText(QStringLiteral("2"));
+    run("20", "15");
+    if (!QTest::qWaitFor([&coverage] { return !coverage.Running(); }, 300000)) {
+        std::fprintf(stderr, "the exact coverage did not end\n");
+    }
+    std::printf("exact coverage: %s\n", qPrintable(coverage.Summary->text()));
+    Save(&form, out + "/21-coverage-exact.png");
     return 0;
 }
