@@ -3,8 +3,9 @@
 # cell's own link, for each method, over runtime/'s tiles, and |fast - exact| over the cells
 # with a loss in both: median, 99th percentile and largest, in dB; also the time of each run
 # and the machine's load. Usage: bench/coverage-exact.sh [BUILD_DIR] [RADIUS_KM] [RESOLUTION]
-# [TX] (defaults: build, 30 km, 30 arc-seconds, "52.6 N 1.9 W"). Needs gdal_translate and
-# python3.
+# [TX] (defaults: build, 30 km, 30 arc-seconds, "52.6 N 1.9 W"). DEM=FOLDER adds
+# `--dem FOLDER` to every run (e.g. the .hgt tiles coverage-hgt.sh keeps in $HGT_TILES, with
+# TX "53.0 N 2.2 W"). Needs gdal_translate and python3.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -12,18 +13,22 @@ radius=${2:-30}
 resolution=${3:-30}
 tx=${4:-52.6 N 1.9 W}
 cli=$build/cli/morrowen-cli
+dem=
+if [ -n "${DEM:-}" ]; then
+  dem=$(cd "$DEM" && pwd) # the runs go from runtime/
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 echo "load: $(uptime)"
-echo "$radius km at $resolution\" round $tx, $(nproc) cores"
+echo "$radius km at $resolution\" round $tx, $(nproc) cores, terrain: ${dem:-the tiles in runtime/}"
 for method in classic p452-18; do
   for mode in rays exact; do
     flag=
     [ "$mode" = exact ] && flag=--exact
     start=$(date +%s.%N)
     (cd "$here/runtime" && "$cli" coverage --tx "$tx" --radius "$radius" \
-      --resolution "$resolution" --method "$method" $flag --out "$out/$method-$mode.tif" \
-      >/dev/null)
+      --resolution "$resolution" --method "$method" $flag ${dem:+--dem "$dem"} \
+      --out "$out/$method-$mode.tif" >/dev/null)
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >"$out/$method-$mode.s"
     gdal_translate -q -of AAIGrid "$out/$method-$mode.tif" /vsistdout/ >"$out/$method-$mode.asc"
