@@ -72,7 +72,7 @@ public:
                          "model's pixel")
             ->type_name("ARCSEC|auto");
         numbers_.Add(*command);
-        AddMethodOptions(*command, method_, MethodOptionsFor::Link);
+        AddMethodOptions(*command, method_, MethodOptionsFor::Coverage);
         command->add_option("--spacing", spacing_, SpacingHelp)->type_name("KM|auto");
         command->add_option("--datum", datum_, DatumHelp)->type_name("DATUM");
         terrain_.Add(*command, TerrainOptionsFor::Link);
@@ -129,9 +129,6 @@ private:
         // table for a method that takes none.
         if (method_.percentTexts.size() > 1) {
             return Fail(ExitBadInput, "a coverage takes one --percent");
-        }
-        if (method_.tablePercentages) {
-            return Fail(ExitBadInput, "--table-percentages has no meaning for a coverage");
         }
         if (!method_.percentTexts.empty()) {
             const std::optional<double> p = Number(method_.percentTexts.front());
@@ -374,9 +371,15 @@ private:
                        std::optional<double> eirp, std::optional<double> threshold) const {
         std::string text;
         const auto add = [&text](const std::string& line) { text += line + "\n"; };
+        // The method's title, and its name for --method unless the title ends with it.
+        std::string method = MethodTitle(result);
+        const std::string named = " (" + MethodName(result) + ")";
+        if (!method.ends_with(named)) {
+            method += named;
+        }
         add("Coverage of " + EscapeControlBytes(inputs_.startText) + ", radius " +
-            Shortest(request.radiusKm) + " km, " + MethodTitle(result) + " (" + MethodName(result) +
-            ") at " + Shortest(request.percent) + " % of time");
+            Shortest(request.radiusKm) + " km, " + method + " at " + Shortest(request.percent) +
+            " % of time");
         add("Resolution " + Shortest(result.arcSeconds) + "\", spacing " +
             Fixed(result.spacingKm, 3) + " km, " +
             (request.exact ? std::string("each cell's own link")

@@ -65,6 +65,16 @@ void AddMethodOptions(CLI::App& command, MethodOptions& options, MethodOptionsFo
             command.add_option("--" + name, options.texts[i], FieldHelp(name))
                 ->type_name(FieldValueName(name)));
     }
+    if (which == MethodOptionsFor::Coverage) {
+        // A map is of one percentage, by either method.
+        command
+            .add_option("--percent", options.percentTexts,
+                        "the time percentage of the map (default 50): for p452-18 any from "
+                        "0.001 to 50, for classic one of the 20 of its table")
+            ->type_name("P")
+            ->allow_extra_args(false);
+        return;
+    }
     command
         .add_option("--percent", options.percentTexts,
                     "p452-18: a time percentage, 0.001 to 50 (P.452-18 section 1), at which Lb and "

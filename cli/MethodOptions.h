@@ -21,7 +21,7 @@ namespace morrowen {
 
 // Which subcommand's method options: those of `link`, or those of `predict`, which also
 // takes the two ends of the path.
-enum class MethodOptionsFor { Link, Predict };
+enum class MethodOptionsFor { Link, Predict, Coverage };
 
 struct MethodOptions {
     std::string method = DefaultMethod().name;

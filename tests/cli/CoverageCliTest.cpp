@@ -36,6 +36,7 @@ const std::string Tx = "52.6 N 1.9 W";
 
 struct Outcome {
     int status = -1;
+    std::string out;
     std::string err;
 };
 
@@ -54,7 +55,7 @@ void AppendArgument(std::string& command, const std::string& arg) {
     command += Quote(arg);
 }
 
-// Runs morrowen-cli in runtime/ with args; its status and standard error.
+// Runs morrowen-cli in runtime/ with args; its status, standard output and standard error.
 Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
     std::string command = "cd ";
     command += Quote(Runtime);
@@ -63,15 +64,21 @@ Outcome RunCli(const std::vector<std::string>& args, const fs::path& folder) {
     for (const std::string& arg : args) {
         AppendArgument(command, arg);
     }
+    const fs::path out = folder / "stdout.txt";
     const fs::path err = folder / "stderr.txt";
-    command += " >/dev/null 2>" + Quote(err.string());
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
     const int status = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    outcome.err = text.str();
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    outcome.out = read(out);
+    outcome.err = read(err);
+    fs::remove(out);
     return outcome;
 }
 
@@ -251,6 +258,29 @@ TEST(CoverageCli, RefusalsAreOneSentenceAndLeaveNoFile) {
     }
     EXPECT_EQ(left, 0u);
     fs::permissions(fs::path(dir.Path()) / "locked", fs::perms::owner_all);
+}
+
+// The report's first line names the method once, by its title and --method name; a map has
+// one percentage of either method, so the 20 of the table are no option.
+TEST(CoverageCli, TheReportNamesTheMethodOnce) {
+    TempDir dir;
+    const std::string out = (fs::path(dir.Path()) / "loss.tif").string();
+    const std::pair<const char*, const char*> cases[] = {
+        {"classic", "radius 3 km, ITU-R P.452 (classic) at 50 % of time\n"},
+        {"p452-18", "radius 3 km, ITU-R P.452-18 (p452-18) at 50 % of time\n"},
+    };
+    for (const auto& [method, line] : cases) {
+        const Outcome outcome =
+            RunCli({"coverage", "--tx", Tx, "--radius", "3", "--method", method, "--out", out},
+                   fs::path(dir.Path()));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+    }
+    const Outcome table = RunCli({"coverage", "--tx", Tx, "--radius", "3", "--percent", "50",
+                                  "--table-percentages", "--out", out},
+                                 fs::path(dir.Path()));
+    EXPECT_EQ(table.status, 2);
+    EXPECT_NE(table.err.find("--table-percentages"), std::string::npos) << table.err;
 }
 
 // --png and --kml: the image a pixel a cell with its world file, and the KML with the image and
