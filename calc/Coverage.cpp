@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -615,6 +617,58 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
     return result;
 }
 
+namespace {
+
+// A float's bits as an unsigned key in the floats' order (negative values reversed below the
+// positive ones).
+std::uint32_t OrderKey(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    return (bits & 0x80000000U) != 0 ? ~bits : bits | 0x80000000U;
+}
+
+float FromOrderKey(std::uint32_t key) {
+    return std::bit_cast<float>((key & 0x80000000U) != 0 ? key & 0x7fffffffU : ~key);
+}
+
+// The value of rank `rank` (0-based, in ascending order) of the grid's values, found without a
+// copy of them: the high 16 bits of its key by a count of every value's, then the low 16
+// among those that share them.
+float ValueOfRank(const GeoGrid& grid, std::size_t rank) {
+    std::vector<std::size_t> counts(65536, 0);
+    const auto pass = [&grid](auto&& each) {
+        for (int r = 0; r < grid.Height(); ++r) {
+            for (int c = 0; c < grid.Width(); ++c) {
+                const float v = grid.At(r, c);
+                if (grid.HasValue(v)) {
+                    each(OrderKey(v));
+                }
+            }
+        }
+    };
+    // The bin of counts holding the rank, and the rank within it.
+    const auto pick = [&counts](std::size_t& within) {
+        std::uint32_t bin = 0;
+        while (within >= counts[bin]) {
+            within -= counts[bin];
+            ++bin;
+        }
+        return bin;
+    };
+    pass([&counts](std::uint32_t key) { ++counts[key >> 16]; });
+    std::size_t within = rank;
+    const std::uint32_t high = pick(within);
+    std::fill(counts.begin(), counts.end(), 0);
+    pass([&counts, high](std::uint32_t key) {
+        if (key >> 16 == high) {
+            ++counts[key & 0xffffU];
+        }
+    });
+    const std::uint32_t low = pick(within);
+    return FromOrderKey(high << 16 | low);
+}
+
+} // namespace
+
 CoverageSummary SummariseCoverage(const CoverageResult& result, double rxGainDbi,
                                   std::optional<double> eirpDbm,
                                   std::optional<double> thresholdDbm) {
@@ -623,9 +677,11 @@ CoverageSummary SummariseCoverage(const CoverageResult& result, double rxGainDbi
     summary.cells =
         static_cast<std::size_t>(grid.Width()) * static_cast<std::size_t>(grid.Height());
     summary.cellsInDisc = result.cellsInDisc;
-    std::vector<float> values;
     const bool levels = eirpDbm.has_value() && thresholdDbm.has_value();
     double above = 0;
+    std::size_t count = 0;
+    float low = 0;
+    float high = 0;
     for (int r = 0; r < grid.Height(); ++r) {
         const double area = CellAreaKm2(grid, r);
         for (int c = 0; c < grid.Width(); ++c) {
@@ -633,21 +689,20 @@ CoverageSummary SummariseCoverage(const CoverageResult& result, double rxGainDbi
             if (!grid.HasValue(v)) {
                 continue;
             }
-            values.push_back(v);
+            low = count == 0 || v < low ? v : low;
+            high = count == 0 || v > high ? v : high;
+            ++count;
             if (levels && *eirpDbm - v + rxGainDbi >= *thresholdDbm) {
                 above += area;
             }
         }
     }
-    summary.cellsWithValue = values.size();
+    summary.cellsWithValue = count;
     summary.discAreaKm2 = result.discAreaKm2;
-    if (!values.empty()) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        summary.minLossDb = *low;
-        summary.maxLossDb = *high;
-        const auto middle = values.begin() + static_cast<std::ptrdiff_t>((values.size() - 1) / 2);
-        std::nth_element(values.begin(), middle, values.end());
-        summary.medianLossDb = *middle;
+    if (count > 0) {
+        summary.minLossDb = low;
+        summary.maxLossDb = high;
+        summary.medianLossDb = ValueOfRank(grid, (count - 1) / 2);
     }
     if (levels) {
         summary.aboveThresholdKm2 = above;

@@ -61,6 +61,9 @@ fs::path PartialName(const fs::path& target) {
     }
 }
 
+// Rows written between flushes of GDAL's block cache.
+constexpr int FlushRows = 64;
+
 // The GeoTIFF at partial; the sentence's end of what went wrong, or empty.
 std::string WritePartial(const MorrowenGeoTiffGrid& grid, const fs::path& partial,
                          const OGRSpatialReference& srs, const MorrowenGeoTiffOptions& options) {
@@ -105,6 +108,16 @@ std::string WritePartial(const MorrowenGeoTiffGrid& grid, const fs::path& partia
         if (band->RasterIO(GF_Write, 0, r, grid.width, 1, row.data(), grid.width, 1, GDT_Float32, 0,
                            0, nullptr) != CE_None) {
             failure = "its values cannot be written" + gdal::GdalMessage();
+        }
+        // The rows written so far go to the file and leave GDAL's block cache, which would
+        // otherwise hold up to the whole raster again beside the caller's grid.
+        // (FlushCache returns nothing before GDAL 3.7: its failure is GDAL's last error.)
+        if (failure.empty() && (r + 1) % FlushRows == 0) {
+            CPLErrorReset();
+            ds->FlushCache(false);
+            if (CPLGetLastErrorType() >= CE_Failure) {
+                failure = "its values cannot be written" + gdal::GdalMessage();
+            }
         }
     }
     // Closing writes what GDAL still holds; its failure is known only from GDAL's last error.

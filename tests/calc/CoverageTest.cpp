@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -207,6 +208,43 @@ TEST(Coverage, ThresholdAreaCountsCellsOfEnoughLevel) {
     const CoverageSummary nothing =
         SummariseCoverage(result, 20, 40.0, 40 + 20 - *summary.minLossDb + 0.01);
     EXPECT_EQ(*nothing.aboveThresholdKm2, 0);
+}
+
+// The summary's median is the lower middle of the sorted values, and its least and largest
+// the ends, over grids with negative values, zeros, repeats, no-data cells and counts odd
+// and even (it is found without a copy of the values).
+TEST(Coverage, SummaryMedianIsTheLowerMiddleValue) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> loss(-50.0f, 250.0f);
+    for (int width : {1, 2, 7, 40}) {
+        SCOPED_TRACE(width);
+        MapWindow window;
+        window.cellSize = 0.01;
+        window.width = width;
+        window.height = 25;
+        CoverageResult result;
+        result.loss = GeoGrid(window);
+        std::vector<float> values;
+        for (int r = 0; r < window.height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const int kind = static_cast<int>(random() % 8);
+                if (kind == 0) {
+                    continue; // no data
+                }
+                const float v = kind == 1 ? 0.0f : kind == 2 ? 123.5f : loss(random);
+                result.loss.Set(r, c, v);
+                values.push_back(v);
+            }
+        }
+        ASSERT_FALSE(values.empty());
+        std::sort(values.begin(), values.end());
+        const CoverageSummary summary = SummariseCoverage(result, 0);
+        EXPECT_EQ(summary.cellsWithValue, values.size());
+        ASSERT_TRUE(summary.minLossDb && summary.medianLossDb && summary.maxLossDb);
+        EXPECT_EQ(*summary.minLossDb, values.front());
+        EXPECT_EQ(*summary.medianLossDb, values[(values.size() - 1) / 2]);
+        EXPECT_EQ(*summary.maxLossDb, values.back());
+    }
 }
 
 TEST(Coverage, ExactModeIsTheLinkToEachCell) {
