@@ -5,7 +5,8 @@
 # and the machine's load. Usage: bench/coverage-exact.sh [BUILD_DIR] [RADIUS_KM] [RESOLUTION]
 # [TX] (defaults: build, 30 km, 30 arc-seconds, "52.6 N 1.9 W"). DEM=FOLDER adds
 # `--dem FOLDER` to every run (e.g. the .hgt tiles coverage-hgt.sh keeps in $HGT_TILES, with
-# TX "53.0 N 2.2 W"). Needs gdal_translate and python3.
+# TX "53.0 N 2.2 W"); TX_MAST=M sets --tx-mast (the benchmark disc's is 30). Needs
+# gdal_translate and python3.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -28,6 +29,7 @@ for method in classic p452-18; do
     start=$(date +%s.%N)
     (cd "$here/runtime" && "$cli" coverage --tx "$tx" --radius "$radius" \
       --resolution "$resolution" --method "$method" $flag ${dem:+--dem "$dem"} \
+      ${TX_MAST:+--tx-mast "$TX_MAST"} \
       --out "$out/$method-$mode.tif" >/dev/null)
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }' >"$out/$method-$mode.s"
