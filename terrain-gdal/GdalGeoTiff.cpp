@@ -114,7 +114,7 @@ std::string WritePartial(const MorrowenGeoTiffGrid& grid, const fs::path& partia
         // (FlushCache returns nothing before GDAL 3.7: its failure is GDAL's last error.)
         if (failure.empty() && (r + 1) % FlushRows == 0) {
             CPLErrorReset();
-            ds->FlushCache(false);
+            static_cast<void>(ds->FlushCache(false));
             if (CPLGetLastErrorType() >= CE_Failure) {
                 failure = "its values cannot be written" + gdal::GdalMessage();
             }
