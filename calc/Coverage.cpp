@@ -368,6 +368,8 @@ double CellAreaKm2(const GeoGrid& grid, int row) {
            std::fabs(std::sin(Radians(north.lat)) - std::sin(Radians(south.lat)));
 }
 
+namespace {
+
 // The counts of cells in the disc by row into result: their number, and their area added
 // cell by cell in row-major order.
 void AddDiscCells(const GeoGrid& grid, const std::vector<std::size_t>& inDisc,
@@ -383,6 +385,8 @@ void AddDiscCells(const GeoGrid& grid, const std::vector<std::size_t>& inDisc,
         }
     }
 }
+
+} // namespace
 
 int ShardStart(int items, int shard, int shards) {
     // ceil((shard - 1) items / shards), in 64 bits.

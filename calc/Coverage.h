@@ -10,7 +10,9 @@
 // loss is the method's over the ray's samples up to it, built as a link's profile to that
 // point is built: the link's own sample count and path length from the two ends, the
 // receiver's ground under its mast, the same method call. Each cell inside the radius takes
-// the loss of the ray point nearest to it by bearing and distance.
+// the loss of the ray point nearest to it by bearing and distance. What a ray shares among its
+// receivers is what it reads: the samples' heights, sea flags and sea distances, read once;
+// each receiver is a whole prediction of the method, given the one percentage of the map.
 //
 // Exact: each cell's own link from the transmitter to its centre (the reference).
 //
