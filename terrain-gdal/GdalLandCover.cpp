@@ -1,6 +1,7 @@
 // The plug-in's land-cover reader: MorrowenGdalSampleLandCover (GdalPlugin.h). The classes of
 // a land-cover raster at points given in degrees, read one pixel at a time.
 
+#include "terrain-gdal/GdalOpenRules.h"
 #include "terrain-gdal/GdalPlugin.h"
 #include "terrain-gdal/GdalSupport.h"
 
@@ -96,7 +97,8 @@ std::string Sample(const char* path, const MorrowenLandCoverPoints& points, int*
     int blockX = 0;
     int blockY = 0;
     GDALGetBlockSize(band, &blockX, &blockY);
-    const double blockBytes = static_cast<double>(blockX) * blockY * GDALGetDataTypeSizeBytes(type);
+    // GDAL reads a block whole: its natural size, and every band of a pixel-interleaved file.
+    const double blockBytes = morrowen::gdal::BlockReadBytes(ds.handle);
     if (!(blockBytes > 0) || blockBytes > MaxBlockBytes) {
         return "its blocks of " + std::to_string(blockX) + " x " + std::to_string(blockY) +
                " pixels are larger than the 64 MiB read for one pixel";

@@ -93,6 +93,26 @@ std::string ScreenVrt(const std::string& path, int depth) {
 
 } // namespace
 
+double BlockReadBytes(GDALDatasetH dataset) {
+    if (dataset == nullptr || GDALGetRasterCount(dataset) < 1) {
+        return 0;
+    }
+    GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+    int blockX = 0;
+    int blockY = 0;
+    GDALGetBlockSize(band, &blockX, &blockY);
+    if (blockX < 1 || blockY < 1) {
+        return 0;
+    }
+    double bytes = static_cast<double>(blockX) * static_cast<double>(blockY) *
+                   static_cast<double>(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)));
+    const char* interleave = GDALGetMetadataItem(dataset, "INTERLEAVE", "IMAGE_STRUCTURE");
+    if (interleave != nullptr && EQUAL(interleave, "PIXEL")) {
+        bytes *= GDALGetRasterCount(dataset);
+    }
+    return bytes;
+}
+
 bool IsPlainDriver(const std::string& driver) {
     for (const char* const* d = PlainDrivers; *d != nullptr; ++d) {
         if (driver == *d) {

@@ -3,6 +3,8 @@
 // How the plug-in hands a raster file to GDAL: which drivers may open it, what it may refer
 // to, and how much one read may allocate. Only for the plug-in's sources (GDAL's headers).
 
+#include <gdal.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,6 +37,12 @@ bool IsPlainDriver(const std::string& driver);
 // The most bytes one block of a raster may take when it is read (a raster with larger blocks
 // is refused before anything is allocated for it).
 inline constexpr std::size_t MaxBlockBytes = std::size_t{64} << 20;
+
+// The bytes GDAL allocates to read one block of band 1 of dataset: the band's natural block
+// (whatever the raster's own size), times the number of bands when they are interleaved by
+// pixel (a GeoTIFF's strip or tile then holds every band's values, all read at once); 0 for
+// a dataset without bands or blocks.
+double BlockReadBytes(GDALDatasetH dataset);
 
 // Opens path (absolute) read-only by rules; the dataset, or nullptr with the reason. A path
 // that is not a regular file (a FIFO, a device) or, by its name, a folder other than an ESRI

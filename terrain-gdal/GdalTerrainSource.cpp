@@ -329,10 +329,9 @@ std::string GdalTerrainSource::Raster::Prepare(GDALDataset& dataset) {
     if (gdalBlockX < 1 || gdalBlockY < 1) {
         return "has no valid block size";
     }
-    // Checked before anything is allocated for the raster: one block is read at once.
-    const double blockBytes = static_cast<double>(std::min(gdalBlockX, cols)) *
-                              static_cast<double>(std::min(gdalBlockY, rows)) *
-                              static_cast<double>(sampleBytes);
+    // Checked before anything is allocated for the raster: one block is read at once, and
+    // GDAL reads it whole (its natural size, and every band of a pixel-interleaved file).
+    const double blockBytes = gdal::BlockReadBytes(GDALDataset::ToHandle(&dataset));
     if (blockBytes > static_cast<double>(gdal::MaxBlockBytes)) {
         return "has blocks of " + std::to_string(static_cast<long long>(blockBytes / 1048576)) +
                " MiB, more than the " + std::to_string(gdal::MaxBlockBytes >> 20) +

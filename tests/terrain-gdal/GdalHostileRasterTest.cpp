@@ -120,6 +120,22 @@ TEST(GdalHostileRaster, RefusedBeforeTheyAreRead) {
         huge->SetGeoTransform(gt);
         GDALClose(huge);
     }
+    // 4 x 4 pixels, but tiles of 256 x 256 holding 2000 bands by pixel: GDAL reads a tile of
+    // every band at once (256 MB) whatever the raster's own size.
+    {
+        GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
+        const char* options[] = {"TILED=YES",        "BLOCKXSIZE=256", "BLOCKYSIZE=256",
+                                 "INTERLEAVE=PIXEL", "SPARSE_OK=TRUE", nullptr};
+        GDALDataset* bands = gtiff->Create((folder + "/bands.tif").c_str(), 4, 4, 2000, GDT_Int16,
+                                           const_cast<char**>(options));
+        ASSERT_NE(bands, nullptr);
+        OGRSpatialReference srs;
+        srs.importFromEPSG(4277);
+        bands->SetSpatialRef(&srs);
+        double gt[6] = {-2, 1e-3, 0, 52, 0, -1e-3};
+        bands->SetGeoTransform(gt);
+        GDALClose(bands);
+    }
     RasterSpec absurd = Small(10);
     absurd.gt = {-2, 1e7, 0, 52, 0, -1e7};
     WriteRaster(absurd, folder + "/absurd.tif");
@@ -131,11 +147,13 @@ TEST(GdalHostileRaster, RefusedBeforeTheyAreRead) {
     EXPECT_EQ(ReasonFor(source, folder + "/pipe.hgt"), "not a regular file or folder");
     EXPECT_NE(ReasonFor(source, folder + "/huge.tif").find("MiB read at once"), std::string::npos)
         << ReasonFor(source, folder + "/huge.tif");
+    EXPECT_NE(ReasonFor(source, folder + "/bands.tif").find("MiB read at once"), std::string::npos)
+        << ReasonFor(source, folder + "/bands.tif");
     EXPECT_NE(ReasonFor(source, folder + "/absurd.tif").find("pixel size"), std::string::npos)
         << ReasonFor(source, folder + "/absurd.tif");
 
     // Named on their own they are errors naming them.
-    for (const std::string name : {"pipe.hgt", "huge.tif", "absurd.tif"}) {
+    for (const std::string name : {"pipe.hgt", "huge.tif", "bands.tif", "absurd.tif"}) {
         SCOPED_TRACE(name);
         const std::string what = NamedError({{folder + "/" + name}, {}, {}, false});
         EXPECT_EQ(what.find(folder + "/" + name + ": "), 0u) << what;
