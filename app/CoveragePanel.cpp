@@ -457,6 +457,7 @@ void CoveragePanel::ReadInto(CoverageRequest& request) const {
     request.arcSeconds = Resolution->TextValue().value_or(0.0);
     request.percent = ReadPercent();
     request.exact = Exact->isChecked();
+    request.refineDb = DefaultCoverageRefineDb;
     request.threads = ReadThreads();
     request.inputs.rxMast = RxMast->TextValue().value_or(0.0);
 }
@@ -715,9 +716,10 @@ void CoveragePanel::Redraw() {
     if (shownKey_ && shownKey_->exact) {
         text += QStringLiteral(", exact: each cell's own link");
     } else {
-        text += QStringLiteral(", by %1 rays of %2 points")
+        text += QStringLiteral(", by %1 rays of %2 points, %3 cells by their own links")
                     .arg(result_->rays)
-                    .arg(result_->pointsPerRay);
+                    .arg(result_->pointsPerRay)
+                    .arg(result_->cellsRefined);
     }
     if (shownOverSea_) {
         text += QStringLiteral(", over sea level (no terrain)");

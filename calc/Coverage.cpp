@@ -405,6 +405,9 @@ std::string CheckCoverageRequest(const CoverageRequest& request) {
         std::snprintf(buffer, sizeof buffer, "%g", MaxCoverageRadiusKm);
         return "the radius must be above 0 and at most " + std::string(buffer) + " km";
     }
+    if (!(request.refineDb >= 0) || request.refineDb > MaxCoverageRefineDb) {
+        return "the refinement must be from 0 (none) to 1000 dB";
+    }
     const double arcSeconds = ArcSecondsOf(request);
     if (!(arcSeconds >= MinCoverageArcSeconds) || !(arcSeconds <= MaxCoverageArcSeconds)) {
         return "the resolution must be between 0.1 and 3600 arc-seconds";
@@ -552,7 +555,6 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
             result.pointsPerRay = plan.points;
             result.shardFirst = ShardStart(plan.rays, request.shard, request.shards);
             result.shardEnd = ShardStart(plan.rays, request.shard + 1, request.shards);
-            const auto first = static_cast<std::size_t>(result.shardFirst);
             std::vector<std::vector<float>> losses(static_cast<std::size_t>(plan.rays));
             if (request.keepRayPoints) {
                 result.rayPoints.resize(static_cast<std::size_t>(plan.rays));
@@ -561,49 +563,105 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
                         static_cast<std::size_t>(plan.points));
                 }
             }
-            const auto total = static_cast<std::size_t>(result.shardEnd - result.shardFirst);
+            // The shard's rays, and with refinement the ray on either side of its sector.
+            const bool refine = request.refineDb > 0;
+            std::vector<int> todo;
+            for (int j = result.shardFirst; j < result.shardEnd; ++j) {
+                todo.push_back(j);
+            }
+            if (refine && !todo.empty()) {
+                for (const int j : {(result.shardFirst + plan.rays - 1) % plan.rays,
+                                    result.shardEnd % plan.rays}) {
+                    if (std::find(todo.begin(), todo.end(), j) == todo.end()) {
+                        todo.push_back(j);
+                    }
+                }
+            }
+            const std::size_t total = todo.size();
             complete = ForEachIndex(
                 total,
                 [&](std::size_t item) {
-                    const std::size_t j = first + item;
+                    const auto j = static_cast<std::size_t>(todo[item]);
+                    const bool own =
+                        item < static_cast<std::size_t>(result.shardEnd - result.shardFirst);
                     losses[j].assign(static_cast<std::size_t>(plan.points), GeoGrid::NoValue);
                     RunRay(shared, plan, static_cast<int>(j), losses[j],
-                           request.keepRayPoints ? &result.rayPoints[j] : nullptr);
+                           request.keepRayPoints && own ? &result.rayPoints[j] : nullptr);
                     shared.Done(total);
                 },
                 options);
+            // Whether the ray point (j, k) differs by more than the refinement from one of its
+            // neighbours: the same point of the rays either side, the points before and after
+            // on its own ray (a loss against none counts as differing).
+            const auto steep = [&](long j, long k) {
+                const auto at = [&](long jj, long kk, float& value) {
+                    const std::vector<float>& ray = losses[static_cast<std::size_t>(jj)];
+                    if (kk < 1 || kk > plan.points || ray.empty()) {
+                        return false;
+                    }
+                    value = ray[static_cast<std::size_t>(kk - 1)];
+                    return true;
+                };
+                float v = 0;
+                at(j, k, v);
+                const long next = (j + 1) % plan.rays;
+                const long before = (j + plan.rays - 1) % plan.rays;
+                const std::pair<long, long> around[] = {
+                    {next, k}, {before, k}, {j, k - 1}, {j, k + 1}};
+                for (const auto& [jj, kk] : around) {
+                    float w = 0;
+                    if (!at(jj, kk, w)) {
+                        continue;
+                    }
+                    const bool vHas = grid.HasValue(v);
+                    const bool wHas = grid.HasValue(w);
+                    if (vHas != wHas || (vHas && std::fabs(v - w) > request.refineDb)) {
+                        return true;
+                    }
+                }
+                return false;
+            };
             // Each cell within the radius whose nearest ray is the shard's: the ray point
-            // nearest by bearing and distance; the rows on the workers, each row's cells in
-            // the disc counted and their area added in row order afterwards (as one pass).
+            // nearest by bearing and distance, or with refinement its own link where that
+            // point is steep; the rows on the workers, each row's cells in the disc counted
+            // and their area added in row order afterwards (as one pass).
             const double step = 360.0 / plan.rays;
             std::vector<std::size_t> inDisc(static_cast<std::size_t>(rows), 0);
-            complete = complete && ForEachIndex(
-                                       static_cast<std::size_t>(rows),
-                                       [&](std::size_t row) {
-                                           const int r = static_cast<int>(row);
-                                           for (int c = 0; c < cols; ++c) {
-                                               CLocator point;
-                                               double km = 0;
-                                               double bearing = 0;
-                                               cellPath(r, c, point, km, bearing);
-                                               if (!(km <= request.radiusKm)) {
-                                                   continue;
-                                               }
-                                               long j = std::lround(bearing / step) % plan.rays;
-                                               j = j < 0 ? j + plan.rays : j;
-                                               if (j < result.shardFirst || j >= result.shardEnd) {
-                                                   continue;
-                                               }
-                                               ++inDisc[row];
-                                               const long k =
-                                                   std::clamp(std::lround(km / plan.spacingKm), 1L,
-                                                              long{plan.points});
-                                               grid.Set(r, c,
-                                                        losses[static_cast<std::size_t>(j)]
-                                                              [static_cast<std::size_t>(k - 1)]);
-                                           }
-                                       },
-                                       options);
+            std::vector<std::size_t> refined(static_cast<std::size_t>(rows), 0);
+            complete = complete &&
+                       ForEachIndex(
+                           static_cast<std::size_t>(rows),
+                           [&](std::size_t row) {
+                               const int r = static_cast<int>(row);
+                               for (int c = 0; c < cols; ++c) {
+                                   CLocator point;
+                                   double km = 0;
+                                   double bearing = 0;
+                                   cellPath(r, c, point, km, bearing);
+                                   if (!(km <= request.radiusKm)) {
+                                       continue;
+                                   }
+                                   long j = std::lround(bearing / step) % plan.rays;
+                                   j = j < 0 ? j + plan.rays : j;
+                                   if (j < result.shardFirst || j >= result.shardEnd) {
+                                       continue;
+                                   }
+                                   ++inDisc[row];
+                                   const long k = std::clamp(std::lround(km / plan.spacingKm), 1L,
+                                                             long{plan.points});
+                                   float value = losses[static_cast<std::size_t>(j)]
+                                                       [static_cast<std::size_t>(k - 1)];
+                                   if (refine && steep(j, k)) {
+                                       value = static_cast<float>(LinkLoss(shared, point, true));
+                                       ++refined[row];
+                                   }
+                                   grid.Set(r, c, value);
+                               }
+                           },
+                           options);
+            for (const std::size_t n : refined) {
+                result.cellsRefined += n;
+            }
             AddDiscCells(grid, inDisc, result);
         }
     } catch (const std::exception& error) {
@@ -617,6 +675,18 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
         return result;
     }
     result.sources = request.exact ? shared.served : ListServed(shared.bySource, view);
+    if (!request.exact) {
+        // The refined cells' own links read the terrain too.
+        for (const ServedSource& source : shared.served) {
+            const auto same = std::find_if(result.sources.begin(), result.sources.end(),
+                                           [&](const auto& s) { return s.name == source.name; });
+            if (same == result.sources.end()) {
+                result.sources.push_back(source);
+            } else {
+                same->samples += source.samples;
+            }
+        }
+    }
     result.end = CoverageEnd::Completed;
     return result;
 }

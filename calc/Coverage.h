@@ -14,6 +14,13 @@
 // receivers is what it reads: the samples' heights, sea flags and sea distances, read once;
 // each receiver is a whole prediction of the method, given the one percentage of the map.
 //
+// Refinement (rays, refineDb above 0): where the loss changes fast from one ray point to the
+// next, the nearest ray point can stand far off for a cell (a hill's shadow edge), so a cell
+// whose ray point differs by more than refineDb from one of its neighbours (the same distance
+// on the rays either side, the points before and after on its own ray) takes its own link
+// instead, as exact mode gives it. The neighbours are the whole map's (a shard computes the
+// rays either side of its sector too), so shards still mosaic to the whole map.
+//
 // Exact: each cell's own link from the transmitter to its centre (the reference).
 //
 // Shards: shard K of N computes a contiguous block of the work, the rays j (0-based, of the
@@ -52,6 +59,9 @@ inline constexpr double DefaultCoverageArcSeconds = 30;     // the regional tile
 inline constexpr double MinCoverageArcSeconds = 0.1;
 inline constexpr double MaxCoverageArcSeconds = 3600;
 inline constexpr int MaxCoverageShards = 1024;
+// The refinement of both faces unless asked otherwise, dB (see above).
+inline constexpr double DefaultCoverageRefineDb = 6;
+inline constexpr double MaxCoverageRefineDb = 1000;
 
 struct CoverageRequest {
     // The link's inputs: startText (in locationFormat, on datum) is the transmitter, endText
@@ -64,6 +74,7 @@ struct CoverageRequest {
     std::optional<double> arcSeconds = DefaultCoverageArcSeconds;
     double percent = 50; // the time percentage, %
     bool exact = false;  // each cell's own link instead of rays
+    double refineDb = 0; // rays: refine where neighbouring ray points differ by more; 0: never
     morrowen::TerrainView terrain;
     int threads = 0; // 0: one per core
     const CancelToken* cancel = nullptr;
@@ -99,9 +110,10 @@ struct CoverageResult {
     // whole map's, 0-based).
     int shardFirst = 0;
     int shardEnd = 0;
-    std::size_t cellsInDisc = 0; // within the radius and the shard's
-    double discAreaKm2 = 0;      // of those cells
-    double txLat = 0;            // the transmitter, OSGB36 degrees
+    std::size_t cellsInDisc = 0;  // within the radius and the shard's
+    std::size_t cellsRefined = 0; // of those, the cells that took their own link
+    double discAreaKm2 = 0;       // of those cells
+    double txLat = 0;             // the transmitter, OSGB36 degrees
     double txLon = 0;
     const MethodDescription* method = nullptr;
     // The sources that served the samples read (the rays', or the cells' profiles).

@@ -106,6 +106,12 @@ public:
         command->add_flag("--exact", exact_,
                           "each cell's own link instead of rays (the reference)");
         command
+            ->add_option("--refine", refineText_,
+                         "rays: a cell whose ray point differs by more than DB from a "
+                         "neighbouring ray point takes its own link (default " +
+                             Shortest(DefaultCoverageRefineDb) + "; 0: never)")
+            ->type_name("DB");
+        command
             ->add_option(
                 "--shard", shardText_,
                 "compute only shard K of N (1 <= K <= N <= " + std::to_string(MaxCoverageShards) +
@@ -181,6 +187,14 @@ private:
         if (eirp.has_value() != threshold.has_value()) {
             return Fail(ExitBadInput, "--eirp and --threshold go together: the received level "
                                       "needs both");
+        }
+        request.refineDb = DefaultCoverageRefineDb;
+        if (!refineText_.empty()) {
+            const std::optional<double> refine = Number(refineText_);
+            if (!refine) {
+                return Fail(ExitBadInput, "the refinement '" + refineText_ + "' is not a number");
+            }
+            request.refineDb = *refine;
         }
         if (std::string problem = SetThreadCount(threadsText_, request.threads); !problem.empty()) {
             return Fail(ExitBadInput, problem);
@@ -385,6 +399,11 @@ private:
             (request.exact ? std::string("each cell's own link")
                            : std::to_string(result.rays) + " rays of " +
                                  std::to_string(result.pointsPerRay) + " points"));
+        if (!request.exact && request.refineDb > 0) {
+            add("Refined " + std::to_string(result.cellsRefined) +
+                " cells to their own links (ray points more than " + Shortest(request.refineDb) +
+                " dB from a neighbour)");
+        }
         if (request.shards > 1) {
             std::string shard = ShardText(request, result);
             shard[0] = 'S';
@@ -432,6 +451,8 @@ private:
         doc["spacing_km"] = result.spacingKm;
         doc["rays"] = result.rays;
         doc["points_per_ray"] = result.pointsPerRay;
+        doc["refine_db"] = request.exact ? Json(nullptr) : Json(request.refineDb);
+        doc["cells_refined"] = result.cellsRefined;
         doc["shard"] = {{"index", request.shard},
                         {"count", request.shards},
                         {"items", request.exact ? "rows" : "rays"},
@@ -489,6 +510,7 @@ private:
     CLI::Option* outOption_ = nullptr;
     std::string threadsText_;
     std::string shardText_;
+    std::string refineText_;
     bool exact_ = false;
     bool json_ = false;
     std::chrono::steady_clock::time_point lastProgress_{};

@@ -266,6 +266,101 @@ TEST(Coverage, ExactModeIsTheLinkToEachCell) {
     }
 }
 
+// Refinement: each cell holds either its nearest ray point's loss (as without refinement) or
+// its own link's (as exact mode), the latter counted; a refinement no step passes changes
+// only what has no loss beside a loss; and five shards, each with the rays beside its sector, give
+// the whole refined map.
+TEST(Coverage, RefinedCellsTakeTheirOwnLinks) {
+    for (const MethodCase& method : {MethodCase{"", 50}, MethodCase{"p452-18", 20}}) {
+        SCOPED_TRACE(method.method);
+        CoverageRequest plain = Request(method.method, method.percent, 8);
+        plain.arcSeconds = 6;
+        CoverageRequest exact = plain;
+        exact.exact = true;
+        CoverageRequest fine = plain;
+        fine.refineDb = 0.5;
+        CoverageRequest coarse = plain;
+        coarse.refineDb = MaxCoverageRefineDb;
+        const CoverageResult a = RunCoverage(plain);
+        const CoverageResult e = RunCoverage(exact);
+        const CoverageResult f = RunCoverage(fine);
+        const CoverageResult c = RunCoverage(coarse);
+        for (const CoverageResult* run : {&a, &e, &f, &c}) {
+            ASSERT_EQ(run->end, CoverageEnd::Completed) << run->error;
+        }
+        EXPECT_EQ(a.cellsRefined, 0u);
+        // Beyond any step only a loss against none (P.452-18's refusal of a two-point profile
+        // next to the transmitter) is refined; the older method gives a loss everywhere.
+        EXPECT_LE(c.cellsRefined, f.cellsRefined);
+        if (*method.method == '\0') {
+            EXPECT_EQ(c.cellsRefined, 0u);
+        }
+        std::size_t own = 0;
+        std::size_t cells = 0;
+        const GeoGrid& g = f.loss;
+        for (int r = 0; r < g.Height(); ++r) {
+            for (int col = 0; col < g.Width(); ++col) {
+                const float fv = g.At(r, col);
+                const float av = a.loss.At(r, col);
+                const float ev = e.loss.At(r, col);
+                const auto same = [&g](float x, float y) {
+                    return x == y || (!g.HasValue(x) && !g.HasValue(y));
+                };
+                const float cv = c.loss.At(r, col);
+                EXPECT_TRUE(same(cv, av) || same(cv, ev)) << r << ", " << col;
+                if (!g.HasValue(av) && !g.HasValue(ev)) {
+                    continue;
+                }
+                ++cells;
+                EXPECT_TRUE(same(fv, av) || same(fv, ev)) << r << ", " << col;
+                own += same(fv, ev) && !same(fv, av) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(own, 0u);
+        EXPECT_GE(f.cellsRefined, own);
+        EXPECT_LT(f.cellsRefined, cells);
+
+        // Shards, at a refinement that a missing neighbour can change.
+        CoverageRequest medium = plain;
+        medium.refineDb = 3;
+        const CoverageResult whole = RunCoverage(medium);
+        ASSERT_EQ(whole.end, CoverageEnd::Completed) << whole.error;
+        EXPECT_GT(whole.cellsRefined, 0u);
+        GeoGrid mosaic(g.Window());
+        std::size_t refined = 0;
+        for (int k = 1; k <= 5; ++k) {
+            CoverageRequest shard = medium;
+            shard.shard = k;
+            shard.shards = 5;
+            const CoverageResult part = RunCoverage(shard);
+            ASSERT_EQ(part.end, CoverageEnd::Completed) << part.error;
+            refined += part.cellsRefined;
+            for (int r = 0; r < g.Height(); ++r) {
+                for (int col = 0; col < g.Width(); ++col) {
+                    if (part.loss.HasValue(part.loss.At(r, col))) {
+                        mosaic.Set(r, col, part.loss.At(r, col));
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(refined, whole.cellsRefined);
+        std::size_t differ = 0;
+        for (int r = 0; r < g.Height(); ++r) {
+            for (int col = 0; col < g.Width(); ++col) {
+                const float m = mosaic.At(r, col);
+                const float w = whole.loss.At(r, col);
+                differ += m == w || (!g.HasValue(m) && !g.HasValue(w)) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(differ, 0u) << "cells of the shards unlike the whole map's";
+    }
+    CoverageRequest bad = Request("", 50, 8);
+    for (const double refine : {-1.0, std::nan(""), MaxCoverageRefineDb + 1}) {
+        bad.refineDb = refine;
+        EXPECT_NE(CheckCoverageRequest(bad).find("refinement"), std::string::npos) << refine;
+    }
+}
+
 TEST(Coverage, ProgressCountsRaysAndCancelStops) {
     CoverageRequest request = Request("", 50, 6);
     std::atomic<std::size_t> last{0};

@@ -220,6 +220,8 @@ TEST(CoverageCli, RefusalsAreOneSentenceAndLeaveNoFile) {
         {{"--radius", "5", "--out", fs::path(dir.Path()).string()}, 2, "it is a folder"},
         {{"--radius", "5", "--out", ""}, 2, "empty"},
         {{"--radius", "5", "--threads", "-1", "--out", out}, 2, "thread count"},
+        {{"--radius", "5", "--refine", "-1", "--out", out}, 2, "the refinement must be"},
+        {{"--radius", "5", "--refine", "steep", "--out", out}, 2, "is not a number"},
         {{"--radius", "5", "--shard", "0/4", "--out", out}, 2, "is not K/N"},
         {{"--radius", "5", "--shard", "5/4", "--out", out}, 2, "is not K/N"},
         {{"--radius", "5", "--shard", "1/1025", "--out", out}, 2, "N <= 1024"},
