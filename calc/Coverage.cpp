@@ -497,6 +497,8 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
             result.shardFirst = ShardStart(rows, request.shard, request.shards);
             result.shardEnd = ShardStart(rows, request.shard + 1, request.shards);
             const auto total = static_cast<std::size_t>(result.shardEnd - result.shardFirst);
+            // The cells in the disc counted by row as they are computed, added in row order.
+            std::vector<std::size_t> inDisc(static_cast<std::size_t>(rows), 0);
             complete = ForEachIndex(
                 total,
                 [&](std::size_t item) {
@@ -507,29 +509,13 @@ CoverageResult RunCoverage(const CoverageRequest& request) {
                         double bearing = 0;
                         cellPath(r, c, point, km, bearing);
                         if (km <= request.radiusKm) {
+                            ++inDisc[static_cast<std::size_t>(r)];
                             grid.Set(r, c, static_cast<float>(LinkLoss(shared, point, true)));
                         }
                     }
                     shared.Done(total);
                 },
                 options);
-            // The cells in the disc, counted on the workers by row, added in row order.
-            std::vector<std::size_t> inDisc(static_cast<std::size_t>(rows), 0);
-            complete = complete && ForEachIndex(
-                                       total,
-                                       [&](std::size_t item) {
-                                           const int r = result.shardFirst + static_cast<int>(item);
-                                           for (int c = 0; c < cols; ++c) {
-                                               CLocator point;
-                                               double km = 0;
-                                               double bearing = 0;
-                                               cellPath(r, c, point, km, bearing);
-                                               if (km <= request.radiusKm) {
-                                                   ++inDisc[static_cast<std::size_t>(r)];
-                                               }
-                                           }
-                                       },
-                                       options);
             AddDiscCells(grid, inDisc, result);
         } else {
             RayPlan plan;
