@@ -109,7 +109,7 @@ public:
             ->add_option("--refine", refineText_,
                          "rays: a cell whose ray point differs by more than DB from a "
                          "neighbouring ray point takes its own link (default " +
-                             Shortest(DefaultCoverageRefineDb) + "; 0: never)")
+                             Shortest(DefaultCoverageRefineDb) + " dB; 0: never)")
             ->type_name("DB");
         command
             ->add_option(
