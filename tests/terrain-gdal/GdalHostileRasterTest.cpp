@@ -97,6 +97,34 @@ TEST(GdalHostileRaster, UndeclaredVoidsAreNoData) {
     }
 }
 
+// An Int16 GeoTIFF of width x height pixels and `bands` bands on OSGB36 degrees from 2 W 52 N,
+// none of its values written (SPARSE_OK), with GDAL's creation options; false when GDAL
+// cannot create it.
+bool WriteSparseGeoTiff(const std::string& path, int width, int height, int bands, double pixelDeg,
+                        std::vector<std::string> options) {
+    GDALAllRegister();
+    GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
+    options.emplace_back("SPARSE_OK=TRUE");
+    std::vector<char*> list;
+    for (std::string& option : options) {
+        list.push_back(option.data());
+    }
+    list.push_back(nullptr);
+    GDALDataset* dataset = gtiff == nullptr ? nullptr
+                                            : gtiff->Create(path.c_str(), width, height, bands,
+                                                            GDT_Int16, list.data());
+    if (dataset == nullptr) {
+        return false;
+    }
+    OGRSpatialReference srs;
+    srs.importFromEPSG(4277);
+    dataset->SetSpatialRef(&srs);
+    double gt[6] = {-2, pixelDeg, 0, 52, 0, -pixelDeg};
+    dataset->SetGeoTransform(gt);
+    GDALClose(dataset);
+    return true;
+}
+
 // What is not a regular file is refused before it is opened (a FIFO would block the open);
 // a raster claiming blocks beyond the cap, or pixels no model has, is refused before anything
 // is allocated for it.
@@ -106,36 +134,13 @@ TEST(GdalHostileRaster, RefusedBeforeTheyAreRead) {
     ASSERT_EQ(::mkfifo((folder + "/pipe.hgt").c_str(), 0600), 0);
     // 100 000 x 10 000 Int16 pixels in one strip (2 GB), none of them written: a few hundred
     // bytes on disk.
-    {
-        GDALAllRegister();
-        GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
-        const char* options[] = {"BLOCKYSIZE=10000", "COMPRESS=DEFLATE", "SPARSE_OK=TRUE", nullptr};
-        GDALDataset* huge = gtiff->Create((folder + "/huge.tif").c_str(), 100000, 10000, 1,
-                                          GDT_Int16, const_cast<char**>(options));
-        ASSERT_NE(huge, nullptr);
-        OGRSpatialReference srs;
-        srs.importFromEPSG(4277);
-        huge->SetSpatialRef(&srs);
-        double gt[6] = {-2, 1e-5, 0, 52, 0, -1e-5};
-        huge->SetGeoTransform(gt);
-        GDALClose(huge);
-    }
+    ASSERT_TRUE(WriteSparseGeoTiff(folder + "/huge.tif", 100000, 10000, 1, 1e-5,
+                                   {"BLOCKYSIZE=10000", "COMPRESS=DEFLATE"}));
     // 4 x 4 pixels, but tiles of 256 x 256 holding 2000 bands by pixel: GDAL reads a tile of
     // every band at once (256 MB) whatever the raster's own size.
-    {
-        GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
-        const char* options[] = {"TILED=YES",        "BLOCKXSIZE=256", "BLOCKYSIZE=256",
-                                 "INTERLEAVE=PIXEL", "SPARSE_OK=TRUE", nullptr};
-        GDALDataset* bands = gtiff->Create((folder + "/bands.tif").c_str(), 4, 4, 2000, GDT_Int16,
-                                           const_cast<char**>(options));
-        ASSERT_NE(bands, nullptr);
-        OGRSpatialReference srs;
-        srs.importFromEPSG(4277);
-        bands->SetSpatialRef(&srs);
-        double gt[6] = {-2, 1e-3, 0, 52, 0, -1e-3};
-        bands->SetGeoTransform(gt);
-        GDALClose(bands);
-    }
+    ASSERT_TRUE(
+        WriteSparseGeoTiff(folder + "/bands.tif", 4, 4, 2000, 1e-3,
+                           {"TILED=YES", "BLOCKXSIZE=256", "BLOCKYSIZE=256", "INTERLEAVE=PIXEL"}));
     RasterSpec absurd = Small(10);
     absurd.gt = {-2, 1e7, 0, 52, 0, -1e7};
     WriteRaster(absurd, folder + "/absurd.tif");
